@@ -22,5 +22,7 @@ if [[ $wine_build != win32 ]]; then
   cmake --build --preset "$wine_build"
 fi
 scripts/in-wine.sh "build/$wine_build/wine" ctest --preset "$wine_build"
+# The README's table of faults is what this run's fault suite saw.
+python3 tests/faults/fault_table.py "build/$wine_build/faults" README.md
 
 echo "all tests passed in $(( $(date +%s) - start )) s"

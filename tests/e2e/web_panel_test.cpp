@@ -1,12 +1,11 @@
 // The web panel of the real launcher, seen from outside: the browser control in
 // its host, the focus ring through it, the page it asks for while the window is
-// still being made, and the fatal box when there is no browser control at all.
+// still being made.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "content/packaged_paths.h"
 #include "launcher_process.h"
 #include "loopback_http_server.h"
 #include "window_probe.h"
@@ -141,58 +140,6 @@ TEST(WebPanelNavigation, AsksItsSiteForTheAdvertisingPage) {
   RecordProperty("window_visible_at_request",
                  InterlockedCompareExchange(&window_visible_at_request, 0, 0) == 1 ? "yes" : "no");
   EXPECT_NE(launcher.WaitForWindow(), nullptr);
-}
-
-// Runs only as its own ctest entry, where the run's Wine has the browser
-// control's DLL disabled (WINEDLLOVERRIDES=ieframe=d).
-bool BrowserDisabledForThisRun() {
-  char overrides[512] = "";
-  GetEnvironmentVariableA("WINEDLLOVERRIDES", overrides, sizeof overrides);
-  return std::string(overrides).find("ieframe=d") != std::string::npos;
-}
-
-HWND MessageBoxOf(DWORD process_id) {
-  for (HWND w : OtherVisibleWindowsOf(process_id, nullptr))
-    if (ClassOf(w) == "#32770") return w;
-  return nullptr;
-}
-
-TEST(BrowserUnavailable, LoadingFailsWithTheFatalBoxAndExitCodeMinusOne) {
-  if (!BrowserDisabledForThisRun()) GTEST_SKIP() << "the browser control is available in this run";
-  const bool folder_there_before = GetFileAttributesA(kWorkingFolder) != INVALID_FILE_ATTRIBUTES;
-  LauncherProcess launcher;
-  ASSERT_TRUE(launcher.Start());
-  HWND box = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (box = MessageBoxOf(launcher.ProcessId())) != nullptr; }, 15000))
-      << "no message box";
-
-  EXPECT_EQ(TextOf(box), "错误");
-  std::vector<HWND> icons, texts, buttons;
-  for (HWND c : ChildrenTopToBottom(box)) {
-    if (!IsWindowVisible(c)) continue;
-    const DWORD style = static_cast<DWORD>(GetWindowLongA(c, GWL_STYLE));
-    if (ClassOf(c) == "Static") ((style & SS_TYPEMASK) == SS_ICON ? icons : texts).push_back(c);
-    if (ClassOf(c) == "Button") buttons.push_back(c);
-  }
-  ASSERT_EQ(icons.size(), 1u);
-  EXPECT_NE(SendMessageA(icons[0], STM_GETICON, 0, 0), 0) << "an icon in it";
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(TextOf(texts[0]), "运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n");
-  ASSERT_EQ(buttons.size(), 1u);
-  EXPECT_EQ(GetDlgCtrlID(buttons[0]), IDOK);
-
-  const HWND main = FindMainWindowOf(launcher.ProcessId());
-  EXPECT_TRUE(main == nullptr || !IsWindowVisible(main)) << "the main window never shows";
-  EXPECT_EQ(OtherVisibleWindowsOf(launcher.ProcessId(), box), std::vector<HWND>{});
-  // No handler ran: the creation-complete one would have made the working folder.
-  if (!folder_there_before) {
-    EXPECT_EQ(GetFileAttributesA(kWorkingFolder), INVALID_FILE_ATTRIBUTES);
-  }
-
-  // Enter presses the box's default button, as a user would.
-  ASSERT_TRUE(WaitUntil([&] { return ActiveOfThread(launcher.ThreadId()) == box; }));
-  PressKey(VK_RETURN);
-  EXPECT_EQ(launcher.WaitForExit(), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -6,6 +6,22 @@
 #include <cstdio>
 #include <cstring>
 
+// Many copies may log at once, and an append is not one atomic step under
+// Wine: each copy takes the log for itself (no sharing) while it appends.
+void AppendLine(const char* log, const char* line) {
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    HANDLE f = CreateFileA(log, FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f != INVALID_HANDLE_VALUE) {
+      DWORD written;
+      WriteFile(f, line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
+      CloseHandle(f);
+      return;
+    }
+    if (GetLastError() != ERROR_SHARING_VIOLATION) return;
+    Sleep(10);
+  }
+}
+
 LRESULT CALLBACK ProbeProcedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_DESTROY) PostQuitMessage(0);
   return DefWindowProcA(w, m, wp, lp);
@@ -16,10 +32,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   GetEnvironmentVariableA("PROBE_TITLE", title, sizeof title);
   GetModuleFileNameA(nullptr, module, sizeof module);
   if (GetEnvironmentVariableA("PROBE_LOG", log, sizeof log)) {
-    if (FILE* f = std::fopen(log, "ab")) {
-      std::fprintf(f, "%s|%s\n", module, GetCommandLineA());
-      std::fclose(f);
-    }
+    char line[2 * MAX_PATH + 2048];
+    std::snprintf(line, sizeof line, "%s|%s\n", module, GetCommandLineA());
+    AppendLine(log, line);
   }
   if (std::strstr(GetCommandLineA(), "--exit")) return 0;
 

@@ -1,0 +1,88 @@
+#include "launcher_actions.h"
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "processes.h"
+#include "window_probe.h"
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void EndAll(const char* name) {
+  for (DWORD id : ProcessesNamed(name)) {
+    const OwnedHandle p(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+    if (p && TerminateProcess(p.get(), 1)) WaitForSingleObject(p.get(), 5000);
+  }
+}
+
+namespace {
+void RemoveWorkingFolder() {
+  for (const std::string& f : {kTutorial, kNotice, kNotes}) DeleteFileA(f.c_str());
+  RemoveDirectoryA(kFolder.c_str());
+}
+}  // namespace
+
+void LauncherActions::SetUp() {
+  for (const char* name : {"velto77.exe", "notepad.exe"}) EndAll(name);
+  RemoveWorkingFolder();
+  ASSERT_FALSE(Exists(kFolder));
+}
+
+void LauncherActions::TearDown() {
+  for (const char* name : {"velto77.exe", "notepad.exe"}) EndAll(name);
+}
+
+void LauncherActions::Start(const char* program) {
+  launcher.emplace();
+  ASSERT_TRUE(launcher->Start(program));
+  window = launcher->WaitForWindow();
+  ASSERT_NE(window, nullptr);
+}
+
+void LauncherActions::Press(Button id, const std::function<bool()>& done) {
+  const HWND button = GetDlgItem(window, id);
+  ASSERT_NE(button, nullptr);
+  const DWORD thread = launcher->ThreadId();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int i = 0; i < 20 && FocusOfThread(thread) != button; ++i) {
+      ASSERT_TRUE(BringToFront(window)) << "a started program keeps the keyboard";
+      const HWND before = FocusOfThread(thread);
+      if (before == button) break;
+      PressKey(VK_TAB);
+      WaitUntil([&] { return FocusOfThread(thread) != before; }, 1000);
+    }
+    if (FocusOfThread(thread) == button) PressKey(VK_SPACE);
+    if (WaitUntil(done, 4000)) return;
+  }
+  ADD_FAILURE() << "the press of button " << id << " never took effect";
+}
+
+std::function<bool()> LauncherActions::Running(const char* program, std::size_t count) {
+  return [=] { return ProcessesNamed(program).size() == count; };
+}
+
+void LauncherActions::WaitUntilItTakesTheForeground(const char* program) {
+  WaitUntil([&] {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &owner);
+    const std::vector<DWORD> ids = ProcessesNamed(program);
+    return std::find(ids.begin(), ids.end(), owner) != ids.end();
+  }, 3000);
+}
+
+void LauncherActions::Settle() {
+  DWORD_PTR ignored;
+  SendMessageTimeoutA(window, WM_NULL, 0, 0, 0, 10000, &ignored);
+  WaitForInputIdle(launcher->Handle(), 5000);
+}
+
+void LauncherActions::Close() {
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(launcher->WaitForExit(), 0u);
+}

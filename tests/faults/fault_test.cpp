@@ -1,0 +1,455 @@
+// The real launcher driven through faults and bad input. Each test runs alone
+// in a Wine prefix of its own (run_fault.sh), which also makes the faults only
+// Linux can make: a read-only folder, a small filesystem, a directory link.
+// The test makes the rest itself and checks that the fault is really there.
+//
+// Each test records the row it fills in the README's table of faults: the
+// fault, what the launcher did and what was lost, as the test saw them. The
+// table is made from these records (fault_table.py), in the order of this file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "launcher_actions.h"
+#include "loopback_http_server.h"
+#include "processes.h"
+#include "window_probe.h"
+
+namespace {
+
+const std::string kRequestLog = "C:\\hosttest\\requests.log";
+const char* const kSitePage = "\"http://" LAUNCHER_SITE_HOST "/default.html\"";
+const char* const kRankingSite = "\"http://" LAUNCHER_RANKING_HOST "\"";
+const char* const kForum = "\"http://" LAUNCHER_FORUM_HOST "\"";
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The URLs the shell handed to the recording http handler, one per request.
+// The run registers it (prepare_host_test_drive.sh); it logs to PROBE_LOG.
+std::vector<std::string> Requests() {
+  std::vector<std::string> urls;
+  std::istringstream lines(Read(kRequestLog));
+  for (std::string line; std::getline(lines, line);) urls.push_back(line.substr(line.rfind(' ') + 1));
+  return urls;
+}
+
+std::size_t RequestsFor(const char* url) {
+  const std::vector<std::string> urls = Requests();
+  return static_cast<std::size_t>(std::count(urls.begin(), urls.end(), url));
+}
+
+FILETIME LastWriteOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+ULONGLONG CreationOf(DWORD process_id) {
+  const OwnedHandle p(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
+  FILETIME created{}, exited, kernel, user;
+  if (!p || !GetProcessTimes(p.get(), &created, &exited, &kernel, &user)) return 0;
+  return (ULONGLONG{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+}
+
+class Fault : public LauncherActions {
+protected:
+  // Each test has a fresh prefix, whose working folder is the test's to set up.
+  void SetUp() override {
+    DeleteFileA(kRequestLog.c_str());
+    // The launcher inherits it, and passes it on to the programs it starts.
+    SetEnvironmentVariableA("PROBE_LOG", kRequestLog.c_str());
+  }
+
+  void TearDown() override {
+    RecordProperty("fault", fault_);
+    std::string did;
+    for (const std::string& d : did_) did += (did.empty() ? "" : "; ") + d;
+    RecordProperty("did", did);
+    std::string lost;
+    for (const std::string& l : lost_) lost += (lost.empty() ? "" : "; ") + l;
+    RecordProperty("lost", lost.empty() ? "nothing" : lost);
+    LauncherActions::TearDown();
+  }
+
+  void Describe(const char* fault) { fault_ = fault; }
+  void Saw(const std::string& what) { did_.push_back(what); }
+  void ExpectKept(bool kept, const std::string& what) {
+    EXPECT_TRUE(kept) << what << " was lost";
+    if (!kept) lost_.push_back(what);
+  }
+
+  // A click as the button reports it, queued behind everything sent before.
+  void Click(Button id) { PostMessageA(GetDlgItem(window, id), BM_CLICK, 0, 0); }
+
+  HWND Notice() const {
+    const HWND box = FindWindowA("#32770", "信息：");
+    DWORD owner = 0;
+    GetWindowThreadProcessId(box, &owner);
+    return owner == launcher->ProcessId() && IsWindowVisible(box) ? box : nullptr;
+  }
+
+  // Clicks 按钮6 and answers the notice with OK; true when the notice came.
+  bool ClickNoticeAndAnswerOk() {
+    Click(k按钮6);
+    HWND box = nullptr;
+    if (!WaitUntil([&] { return (box = Notice()) != nullptr; }, 10000)) return false;
+    PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    return WaitUntil([&] { return !IsWindow(box) && IsWindowEnabled(window); }, 10000);
+  }
+
+  // No window of the launcher's own but its main window (its notice aside).
+  void ExpectNoMessageOfItsOwn() {
+    EXPECT_EQ(OtherVisibleWindowsOf(launcher->ProcessId(), window), std::vector<HWND>{})
+        << "the launcher showed a window of its own";
+    EXPECT_EQ(launcher->WaitForExit(0), DWORD{STILL_ACTIVE}) << "the launcher ended";
+  }
+
+  // Clicks all seven buttons once and notes what came of each.
+  void ClickEveryButton() {
+    for (Button b : {k按钮1, k按钮2, k按钮3, k按钮4, k按钮5, k按钮7}) Click(b);
+    Settle();
+    // The shell starts its programs after the launcher's calls return.
+    WaitUntil([] { return Requests().size() >= 3 && ProcessesNamed("notepad.exe").size() >= 2; }, 15000);
+    Sleep(1000);
+    const bool notice = ClickNoticeAndAnswerOk();
+    ExpectNoMessageOfItsOwn();
+    Saw("7 buttons clicked: " + Count(ProcessesNamed("velto77.exe").size(), "lesson", "lessons") +
+        " started, " + Count(ProcessesNamed("notepad.exe").size(), "Notepad", "Notepads") + ", " +
+        Count(Requests().size(), "browser request", "browser requests") + ", notice " +
+        (notice ? "shown and answered" : "missing"));
+    EXPECT_TRUE(notice);
+  }
+
+  void CloseAndSee() {
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    const DWORD code = launcher->WaitForExit();
+    EXPECT_EQ(code, 0u);
+    Saw(code == STILL_ACTIVE ? "still running after the close" : "closed with exit code " + std::to_string(int(code)));
+  }
+
+private:
+  std::string fault_;
+  std::vector<std::string> did_, lost_;
+};
+
+TEST_F(Fault, WorkingFolderUnderAReadOnlyParent) {
+  Describe("The working folder cannot be created: its parent is read-only");
+  ASSERT_FALSE(CreateDirectoryA("C:\\Program Files\\fault-check", nullptr)) << "the parent is writable";
+  Start();
+  Saw("window shown");
+  EXPECT_FALSE(Exists(kFolder));
+  ClickEveryButton();
+  EXPECT_EQ(ProcessesNamed("velto77.exe").size(), 0u);
+  EXPECT_EQ(ProcessesNamed("notepad.exe").size(), 2u) << "Notepad opens even a path that is missing";
+  EXPECT_EQ(Requests().size(), 3u);
+  Saw("no message of its own");
+  CloseAndSee();
+}
+
+TEST_F(Fault, WorkingFolderNameTakenByAFile) {
+  Describe("The working folder cannot be created: a file of that name is in its place");
+  const std::string users = "somebody's file";
+  { std::ofstream(kFolder, std::ios::binary) << users; }
+  ASSERT_EQ(Read(kFolder), users);
+  Start();
+  Saw("window shown");
+  ClickEveryButton();
+  EXPECT_EQ(ProcessesNamed("velto77.exe").size(), 0u);
+  EXPECT_EQ(Requests().size(), 3u);
+  Saw("no message of its own");
+  CloseAndSee();
+  ExpectKept(Read(kFolder) == users, "the file in the folder's place");
+  DeleteFileA(kFolder.c_str());
+}
+
+TEST_F(Fault, WorkingFolderLeftOverWithOldFiles) {
+  Describe("The working folder is already there with old files (an earlier cleanup failed)");
+  ASSERT_TRUE(CreateDirectoryA(kFolder.c_str(), nullptr));
+  for (const std::string& f : {kTutorial, kNotice, kNotes}) std::ofstream(f, std::ios::binary) << "old";
+  Start();
+  Saw("window shown");
+  EXPECT_EQ(Read(kTutorial), "old") << "start-up writes none of the files";
+  Press(k按钮1, Running("velto77.exe", 1));
+  WaitUntilItTakesTheForeground("velto77.exe");
+  Press(k按钮4, Running("notepad.exe", 1));
+  WaitUntilItTakesTheForeground("notepad.exe");
+  Press(k按钮7, Running("notepad.exe", 2));
+  Settle();
+  const struct {
+    const std::string& path;
+    const char* packaged;
+  } files[] = {{kTutorial, E2E_PACKAGED_IMAGE}, {kNotice, E2E_PACKAGED_NOTICE}, {kNotes, E2E_PACKAGED_NOTES}};
+  int rewritten = 0;
+  for (const auto& f : files) {
+    EXPECT_TRUE(Read(f.path) == Read(f.packaged)) << f.path << " holds something else than the packaged bytes";
+    rewritten += Read(f.path) == Read(f.packaged);
+  }
+  Saw("start-up left the old files alone; " + std::to_string(rewritten) + " of 3 files rewritten from the packaged bytes by their buttons");
+  ExpectNoMessageOfItsOwn();
+  CloseAndSee();
+  EXPECT_FALSE(Exists(kFolder));
+  Saw(Exists(kFolder) ? "folder left" : "folder removed");
+}
+
+TEST_F(Fault, DiskFillsDuringTheLessonWrite) {
+  Describe("The disk fills while the lesson is written (a 4 MiB filesystem on the working folder)");
+  ASSERT_TRUE(Exists(kFolder)) << "the small filesystem is not mounted";
+  Start();
+  Click(k按钮1);
+  Settle();
+  Sleep(1000);
+  EXPECT_FALSE(Exists(kTutorial)) << "a partial lesson stays";
+  EXPECT_EQ(ProcessesNamed("velto77.exe").size(), 0u) << "something started from a truncated file";
+  Saw(std::string(Exists(kTutorial) ? "a partial lesson left" : "no partial lesson left") + "; " +
+      Count(ProcessesNamed("velto77.exe").size(), "lesson", "lessons") + " started");
+  Press(k按钮4, Running("notepad.exe", 1));
+  EXPECT_EQ(Read(kNotice).size(), 459u);
+  Saw("still running: the next button wrote its " + std::to_string(Read(kNotice).size()) + " bytes and opened Notepad");
+  ExpectNoMessageOfItsOwn();
+  CloseAndSee();
+}
+
+TEST_F(Fault, LessonFileLockedByARunningCopy) {
+  Describe("The lesson's file is locked by a running copy of the lesson");
+  Start();
+  Press(k按钮1, Running("velto77.exe", 1));
+  WaitUntilItTakesTheForeground("velto77.exe");
+  const std::string before = Read(kTutorial);
+  const FILETIME written = LastWriteOf(kTutorial);
+  Press(k按钮1, Running("velto77.exe", 2));
+  Settle();
+  const FILETIME after = LastWriteOf(kTutorial);
+  EXPECT_TRUE(Read(kTutorial) == before);
+  EXPECT_EQ(CompareFileTime(&written, &after), 0) << "the file was written again";
+  Saw("second click started the existing file again (" +
+      Count(ProcessesNamed("velto77.exe").size(), "copy", "copies") + " running); the file unchanged");
+  ExpectKept(Read(kTutorial) == Read(E2E_PACKAGED_IMAGE), "the running lesson's file");
+  ExpectNoMessageOfItsOwn();
+  CloseAndSee();
+}
+
+TEST_F(Fault, ProgramPlantedAtTheUnquotedPrefix) {
+  Describe("A program is planted at C:\\Program.exe");
+  const std::string planted = "C:\\Program.exe";
+  ASSERT_TRUE(CopyFileA((DriverFolder() + "probe_program.exe").c_str(), planted.c_str(), FALSE));
+  Start();
+  Press(k按钮1, Running("velto77.exe", 1));
+  WaitUntilItTakesTheForeground("velto77.exe");
+  Press(k按钮4, Running("notepad.exe", 1));
+  Settle();
+  Sleep(1000);
+  EXPECT_EQ(ProcessesNamed("Program.exe").size(), 0u);
+  EXPECT_EQ(Read(kRequestLog).find("Program.exe"), std::string::npos) << "the planted program ran";
+  Saw("the lesson and Notepad started; the planted program " +
+      std::string(Read(kRequestLog).find("Program.exe") == std::string::npos ? "never started" : "started"));
+  CloseAndSee();
+  DeleteFileA(planted.c_str());
+}
+
+TEST_F(Fault, StrangersNamedLikeTheLessonAndNotepadSurviveTheClose) {
+  Describe("A Notepad and a program with a window titled \"velto77.exe\", started before the launcher");
+  const StartedProgram notepad = StartProgram("notepad.exe");
+  SetEnvironmentVariableA("PROBE_TITLE", "velto77.exe");
+  const StartedProgram titled = StartProgram("\"" + DriverFolder() + "probe_program.exe\"");
+  SetEnvironmentVariableA("PROBE_TITLE", nullptr);
+  ASSERT_TRUE(notepad.process && titled.process);
+  ASSERT_TRUE(WaitUntil([] { return FindWindowA(nullptr, "velto77.exe") != nullptr; }));
+  Start();
+  Press(k按钮1, Running("velto77.exe", 1));
+  WaitUntilItTakesTheForeground("velto77.exe");
+  Press(k按钮4, Running("notepad.exe", 2));
+  Settle();
+  CloseAndSee();
+  ExpectKept(WaitForSingleObject(notepad.process.get(), 1000) == WAIT_TIMEOUT, "the Notepad started before");
+  ExpectKept(WaitForSingleObject(titled.process.get(), 0) == WAIT_TIMEOUT, "the program titled velto77.exe");
+  EXPECT_EQ(ProcessesNamed("velto77.exe").size(), 0u) << "the launcher's lesson still runs";
+  EXPECT_EQ(ProcessesNamed("notepad.exe").size(), 1u) << "the launcher's Notepad still runs";
+  Saw("ended its own lesson and Notepad; " +
+      std::string(WaitForSingleObject(notepad.process.get(), 0) == WAIT_TIMEOUT &&
+                          WaitForSingleObject(titled.process.get(), 0) == WAIT_TIMEOUT
+                      ? "both others still run"
+                      : "ended one of the others"));
+  TerminateProcess(titled.process.get(), 0);
+}
+
+TEST_F(Fault, DirectoryLinkInsideTheWorkingFolder) {
+  Describe("A directory link inside the working folder points at a folder of the user's files");
+  const std::string users_file = "C:\\hosttest\\users-files\\keep.txt";
+  const std::string through_link = kFolder + "\\outside\\keep.txt";
+  ASSERT_EQ(Read(through_link), "the user's") << "no link in the working folder";
+  Start();
+  Press(k按钮1, Running("velto77.exe", 1));
+  Settle();
+  CloseAndSee();
+  ExpectKept(Read(users_file) == "the user's", "the user's file behind the link");
+  EXPECT_FALSE(Exists(kTutorial));
+  Saw(std::string(Exists(kTutorial) ? "left" : "deleted") + " its own lesson file; never entered the link");
+}
+
+TEST_F(Fault, FiftyRapidClicksOnEachButton) {
+  Describe("50 rapid clicks on each button");
+  constexpr std::size_t kClicks = 50;
+  Start();
+  const struct {
+    Button button;
+    const char* effect;
+    std::function<std::size_t()> count;
+  } buttons[] = {
+      {k按钮1, "lessons", [] { return ProcessesNamed("velto77.exe").size(); }},
+      {k按钮2, "site page requests", [] { return RequestsFor(kSitePage); }},
+      {k按钮3, "ranking site requests", [] { return RequestsFor(kRankingSite); }},
+      {k按钮4, "Notepads on the notice", [] { return ProcessesNamed("notepad.exe").size(); }},
+      {k按钮5, "forum requests", [] { return RequestsFor(kForum); }},
+      {k按钮7, "Notepads on the notes", [] { return ProcessesNamed("notepad.exe").size(); }},
+  };
+  std::string counts;
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.effect);
+    for (std::size_t i = 0; i < kClicks; ++i) Click(b.button);
+    WaitUntil([&] { return b.count() >= kClicks; }, 240000);
+    Settle();
+    Sleep(2000);  // anything beyond the clicks would show by now
+    EXPECT_EQ(b.count(), kClicks);
+    counts += std::to_string(b.count()) + " " + b.effect + ", ";
+    ExpectNoMessageOfItsOwn();
+    for (const char* name : {"velto77.exe", "notepad.exe"}) EndAll(name);
+  }
+  std::size_t notices = 0;
+  for (std::size_t i = 0; i < kClicks; ++i) notices += ClickNoticeAndAnswerOk();
+  EXPECT_EQ(notices, kClicks);
+  ExpectNoMessageOfItsOwn();
+  Saw(counts + std::to_string(notices) + " notices, one after the other; one window throughout");
+  CloseAndSee();
+}
+
+TEST_F(Fault, BurstOfClicksWhileTheLessonStarts) {
+  Describe("A burst of clicks while the lesson is written and started");
+  Start();
+  const Button burst[] = {k按钮4, k按钮2, k按钮7, k按钮3, k按钮5};
+  Click(k按钮1);
+  for (Button b : burst) Click(b);
+  WaitUntil([] { return Requests().size() >= 3 && ProcessesNamed("notepad.exe").size() >= 2; }, 30000);
+  Settle();
+  Sleep(1000);
+  const std::vector<DWORD> lessons = ProcessesNamed("velto77.exe"), notepads = ProcessesNamed("notepad.exe");
+  ASSERT_EQ(lessons.size(), 1u);
+  EXPECT_EQ(notepads.size(), 2u);
+  std::vector<std::string> urls = Requests(), expected = {kSitePage, kRankingSite, kForum};
+  std::sort(urls.begin(), urls.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(urls, expected);
+  bool lesson_first = true;
+  for (DWORD n : notepads) lesson_first = lesson_first && CreationOf(lessons[0]) < CreationOf(n);
+  EXPECT_TRUE(lesson_first) << "a click of the burst was handled before the lesson started";
+  Saw("1 lesson, then " + Count(notepads.size(), "Notepad", "Notepads") + " and " +
+      Count(Requests().size(), "browser request", "browser requests") + (lesson_first ? ", after the lesson" : ", out of order"));
+  ExpectNoMessageOfItsOwn();
+  CloseAndSee();
+}
+
+TEST_F(Fault, ClosedWhileTheWebPanelIsStillLoading) {
+  Describe("The window is closed while the web panel is still loading its page");
+  // This build asks 127.0.0.1 for its page, where the server holds the request unanswered.
+  LoopbackHttpServer server(LAUNCHER_TEST_SITE_PORT, LoopbackHttpServer::Reply::Hold);
+  ASSERT_TRUE(server.Listening());
+  Start("launcher-loopback-site.exe");
+  ASSERT_TRUE(server.WaitForGet("/ad/hezuo.htm", 15000));
+  Saw("page requested and held unanswered");
+  CloseAndSee();
+  EXPECT_FALSE(Exists(kFolder));
+}
+
+TEST_F(Fault, CloseBoxAndAltF4WhileTheNoticeIsUp) {
+  Describe("The close box and Alt+F4 while the notice is up");
+  Start();
+  Press(k按钮6, [&] { return Notice() != nullptr; });
+  const HWND box = Notice();
+  ASSERT_NE(box, nullptr);
+  ClickAt(CloseBoxOf(window));
+  Sleep(1000);
+  EXPECT_TRUE(IsWindow(window) && IsWindow(box)) << "the close box went through";
+  // Alt+F4 goes to the notice, the active window, which takes it as its OK.
+  PressKey(VK_F4, false, true);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) && IsWindowEnabled(window); }));
+  EXPECT_TRUE(IsWindow(window));
+  Saw(std::string("nothing happened to the window until the notice was answered") +
+      (IsWindow(window) ? "" : " (it closed early)"));
+  ASSERT_TRUE(BringToFront(window));
+  for (int attempt = 0; attempt < 3 && IsWindow(window); ++attempt) {  // Wine drops a click now and then
+    ClickAt(CloseBoxOf(window));
+    WaitUntil([&] { return !IsWindow(window); }, 2000);
+  }
+  const DWORD code = launcher->WaitForExit();
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(Exists(kFolder));
+  Saw("then the close box closed it: exit code " + std::to_string(int(code)) + ", folder " +
+      (Exists(kFolder) ? "left" : "removed"));
+}
+
+// run_fault.sh disables the browser control's DLL for this test's Wine.
+TEST_F(Fault, BrowserControlMissing) {
+  Describe("The browser control is missing");
+  char overrides[512] = "";
+  GetEnvironmentVariableA("WINEDLLOVERRIDES", overrides, sizeof overrides);
+  ASSERT_NE(std::string(overrides).find("ieframe=d"), std::string::npos) << "the browser control is available";
+  launcher.emplace();
+  ASSERT_TRUE(launcher->Start());
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (HWND w : OtherVisibleWindowsOf(launcher->ProcessId(), nullptr))
+      if (ClassOf(w) == "#32770") box = w;
+    return box != nullptr;
+  }, 15000)) << "no message box";
+
+  EXPECT_EQ(TextOf(box), "错误");
+  std::vector<HWND> icons, texts, buttons;
+  for (HWND c : ChildrenTopToBottom(box)) {
+    if (!IsWindowVisible(c)) continue;
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(c, GWL_STYLE));
+    if (ClassOf(c) == "Static") ((style & SS_TYPEMASK) == SS_ICON ? icons : texts).push_back(c);
+    if (ClassOf(c) == "Button") buttons.push_back(c);
+  }
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_NE(SendMessageA(icons[0], STM_GETICON, 0, 0), 0) << "an icon in it";
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(TextOf(texts[0]), "运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n");
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(GetDlgCtrlID(buttons[0]), IDOK);
+  const HWND main = FindMainWindowOf(launcher->ProcessId());
+  EXPECT_TRUE(main == nullptr || !IsWindowVisible(main)) << "the main window never shows";
+  EXPECT_EQ(OtherVisibleWindowsOf(launcher->ProcessId(), box), std::vector<HWND>{});
+  // No handler ran: the creation-complete one would have made the working folder.
+  EXPECT_FALSE(Exists(kFolder));
+  Saw("the fatal error box, no window, " + std::string(Exists(kFolder) ? "a folder" : "no folder"));
+
+  // Enter presses the box's default button, as a user would.
+  ASSERT_TRUE(WaitUntil([&] { return ActiveOfThread(launcher->ThreadId()) == box; }));
+  PressKey(VK_RETURN);
+  const DWORD code = launcher->WaitForExit();
+  EXPECT_EQ(code, 0xFFFFFFFFu);
+  Saw("exit code " + std::to_string(int(code)) + " after OK");
+}
+
+TEST_F(Fault, LoggingOffWhileItRuns) {
+  Describe("Logging off while it runs");
+  Start();
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, 0, 0, 5000, &answer));
+  EXPECT_EQ(answer, DWORD_PTR{TRUE});
+  DWORD_PTR ignored;
+  SendMessageTimeoutA(window, WM_ENDSESSION, TRUE, 0, 0, 5000, &ignored);
+  Settle();
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_TRUE(Exists(kFolder)) << "the cleanup ran";
+  Saw(std::string(answer ? "not refused" : "refused") + "; the cleanup " + (Exists(kFolder) ? "did not run" : "ran"));
+  CloseAndSee();
+}
+
+}  // namespace
