@@ -43,3 +43,6 @@ rm -rf dist
 mv "$next" dist
 echo "release: $root/dist"
 cat dist/SHA256SUMS
+# A rebuild gives the same bytes only with the same toolchain: publish these too.
+echo "built with:"
+dpkg-query -W g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
