@@ -2,8 +2,8 @@
 
 The fixtures are small PE32 files laid out the way the launcher is linked
 (file alignment equal to section alignment, so an address is its own file
-offset), each with one fault. The real launcher is checked by
-tests/release/reproducible_launcher.sh.
+offset), each with one fault. The real launcher is checked by the release
+command, which tests/release/reproducible_release.sh runs.
 """
 import struct
 import subprocess
