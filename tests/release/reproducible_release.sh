@@ -22,7 +22,7 @@ done
 (umask 077 && SOURCE_DATE_EPOCH=1 TZ=Asia/Shanghai "$second/scripts/release.sh")
 
 if ! cmp "$first/dist/launcher.exe" "$second/dist/launcher.exe"; then
-  echo "the two launchers differ; the first differing bytes (offset, octal):" >&2
+  echo "the two launchers differ; where (cmp -l: 1-based offset, then the two bytes in octal):" >&2
   cmp -l "$first/dist/launcher.exe" "$second/dist/launcher.exe" | head -n 20 >&2 || true
   exit 1
 fi
