@@ -130,7 +130,7 @@ def document_problem(data):
     return None
 
 
-def _read(path):
+def read_file(path):
     """Return (bytes, None) or (None, problem)."""
     try:
         with open(path, "rb") as f:
@@ -144,14 +144,14 @@ def _read(path):
 
 
 def check_image(path, machine):
-    data, problem = _read(path)
+    data, problem = read_file(path)
     if problem is None:
         problem = image_problem(data, machine)
     return None if problem is None else f"{path}: {problem}"
 
 
 def check_document(path):
-    data, problem = _read(path)
+    data, problem = read_file(path)
     if problem is None:
         problem = document_problem(data)
     return None if problem is None else f"{path}: {problem}"

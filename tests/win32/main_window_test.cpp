@@ -50,8 +50,11 @@ class InProcessWindow : public testing::Test {
 protected:
   void SetUp() override { std::fill(std::begin(g_count), std::end(g_count), 0); }
 
-  // Creates the window hidden, as loading does, with events live.
-  void Create(const WindowDefinition& definition) {
+  // Creates the window hidden, as loading does, with events live. The window
+  // and its events keep a reference to the definition, so the fixture keeps
+  // a copy that outlives them both.
+  void Create(const WindowDefinition& made_from) {
+    definition = made_from;
     window.emplace(definition, events.emplace(definition, host), [this] { ++gone; });
     ASSERT_TRUE(window->CreateFrame());
     ASSERT_TRUE(window->CreateControls());
@@ -65,6 +68,8 @@ protected:
   }
 
   RecordingHost host;
+  std::vector<ControlRecord> controls;  // a test's own control records, when it has them
+  WindowDefinition definition = kMainWindow;
   std::optional<EventDispatch> events;
   std::optional<MainWindow> window;
   int gone = 0;
@@ -144,7 +149,7 @@ TEST_F(InProcessWindow, LabelsPaintCaptionInTheirColourOnButtonFace) {
 
 TEST_F(InProcessWindow, ButtonClickReachesItsBinding) {
   static constexpr Binding kClick[] = {{button_event::kClick, CountCall<1>}};
-  std::vector<ControlRecord> controls(kMainWindow.controls.begin(), kMainWindow.controls.end());
+  controls.assign(kMainWindow.controls.begin(), kMainWindow.controls.end());
   for (ControlRecord& c : controls)
     if (std::string(c.name) == "按钮4") c.bindings = kClick;
   WindowDefinition w = TestWindow({});
