@@ -20,8 +20,10 @@ END = "<!-- end of fault table -->"
 
 
 def row_of(path, name):
-    # The drivers write their texts in GBK, the launcher's code page.
-    case = ET.parse(path, parser=ET.XMLParser(encoding="gbk")).getroot().find(".//testcase")
+    # The drivers write their texts in GBK, the launcher's code page, under a
+    # declaration of UTF-8; expat reads no GBK, so the text is decoded first.
+    with open(path, "rb") as f:
+        case = ET.fromstring(f.read().decode("gbk")).find(".//testcase")
     if case is None or case.get("result") not in (None, "completed") or case.find("failure") is not None \
             or case.get("status") != "run":
         raise ValueError(f"{path}: {name} did not pass")
@@ -49,7 +51,7 @@ def table(results):
 def main(results, readme):
     try:
         rows = table(results)
-    except (OSError, ValueError, ET.ParseError) as e:
+    except (OSError, ValueError, UnicodeDecodeError, ET.ParseError) as e:
         print(f"fault_table: {e}", file=sys.stderr)
         return 2
     with open(readme, encoding="utf-8") as f:

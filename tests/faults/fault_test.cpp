@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,8 +110,10 @@ protected:
     EXPECT_EQ(launcher->WaitForExit(0), DWORD{STILL_ACTIVE}) << "the launcher ended";
   }
 
-  // Clicks all seven buttons once and notes what came of each.
-  void ClickEveryButton() {
+  // With no working folder to write to: clicks all seven buttons once and
+  // notes what came of each. Nothing can be written, so no lesson starts; the
+  // rest does not need the folder (Notepad opens even a missing path).
+  void ClickEveryButtonWithoutAFolder() {
     for (Button b : {k按钮1, k按钮2, k按钮3, k按钮4, k按钮5, k按钮7}) Click(b);
     Settle();
     // The shell starts its programs after the launcher's calls return.
@@ -125,6 +126,9 @@ protected:
         Count(Requests().size(), "browser request", "browser requests") + ", notice " +
         (notice ? "shown and answered" : "missing"));
     EXPECT_TRUE(notice);
+    EXPECT_EQ(ProcessesNamed("velto77.exe").size(), 0u);
+    EXPECT_EQ(ProcessesNamed("notepad.exe").size(), 2u);
+    EXPECT_EQ(Requests().size(), 3u);
   }
 
   void CloseAndSee() {
@@ -145,10 +149,7 @@ TEST_F(Fault, WorkingFolderUnderAReadOnlyParent) {
   Start();
   Saw("window shown");
   EXPECT_FALSE(Exists(kFolder));
-  ClickEveryButton();
-  EXPECT_EQ(ProcessesNamed("velto77.exe").size(), 0u);
-  EXPECT_EQ(ProcessesNamed("notepad.exe").size(), 2u) << "Notepad opens even a path that is missing";
-  EXPECT_EQ(Requests().size(), 3u);
+  ClickEveryButtonWithoutAFolder();
   Saw("no message of its own");
   CloseAndSee();
 }
@@ -160,9 +161,7 @@ TEST_F(Fault, WorkingFolderNameTakenByAFile) {
   ASSERT_EQ(Read(kFolder), users);
   Start();
   Saw("window shown");
-  ClickEveryButton();
-  EXPECT_EQ(ProcessesNamed("velto77.exe").size(), 0u);
-  EXPECT_EQ(Requests().size(), 3u);
+  ClickEveryButtonWithoutAFolder();
   Saw("no message of its own");
   CloseAndSee();
   ExpectKept(Read(kFolder) == users, "the file in the folder's place");

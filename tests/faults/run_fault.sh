@@ -2,8 +2,9 @@
 # Runs one test of the fault suite in a Wine prefix, X display and network and
 # mount namespaces of its own (scripts/in-wine.sh), after making the faults
 # that only Linux can make; the test makes the others itself and checks that
-# its fault is there. Everything, mounts included, ends with the run. The
-# result goes to RESULTS/NAME.xml.
+# its fault is there. Everything, mounts included, ends with the run, and the
+# prefix (half a gigabyte) is deleted after a pass; a failure keeps it to look
+# at. The result goes to RESULTS/NAME.xml.
 # Usage: run_fault.sh BIN_FOLDER RESULTS_FOLDER NAME
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,7 +13,14 @@ if [[ ${1-} != --inside ]]; then
   mkdir -p "$2"
   results=$(cd "$2" && pwd)
   rm -f "$results/$3.xml"
-  exec "$here/../../scripts/in-wine.sh" "$results/$3" "$0" --inside "$bin" "$results" "$3"
+  status=0
+  "$here/../../scripts/in-wine.sh" "$results/$3" "$0" --inside "$bin" "$results" "$3" || status=$?
+  if ((status == 0)); then
+    rm -rf "${results:?}/$3"
+  else
+    echo "run_fault.sh: $3 failed; its prefix stays in $results/$3" >&2
+  fi
+  exit "$status"
 fi
 bin=$2 results=$3 name=$4
 
