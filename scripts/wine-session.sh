@@ -17,7 +17,10 @@
 
 # win32 where this machine runs 32-bit Linux programs (and so 32-bit Wine),
 # win64 where it does not: some virtual machines have no 32-bit user mode.
+# WINE_SESSION_ARCH=win64 picks the 64-bit way on any machine, to see what
+# such a machine sees.
 wine_session_arch() {
+  if [[ ${WINE_SESSION_ARCH-} == win64 ]]; then echo win64; return; fi
   if /usr/lib/wine/wine --version >/dev/null 2>&1; then echo win32; else echo win64; fi
 }
 

@@ -1,5 +1,7 @@
 #include "launcher_process.h"
 
+#include <cstdio>
+
 #include "window_probe.h"
 
 std::string DriverFolder() {
@@ -28,9 +30,15 @@ bool LauncherProcess::Start(const char* program) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                      nullptr, &si, &pi))
-    return false;
+  // 64-bit Wine under load has refused a start now and then; a user would
+  // start the program again. The error stays in the log.
+  for (int attempt = 0; !CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                                        nullptr, nullptr, &si, &pi);
+       ++attempt) {
+    std::fprintf(stderr, "starting %s failed with error %lu\n", program, GetLastError());
+    if (attempt == 2) return false;
+    Sleep(500);
+  }
   AssignProcessToJobObject(job_.get(), pi.hProcess);
   process_.reset(pi.hProcess);
   process_id_ = pi.dwProcessId;

@@ -146,7 +146,7 @@ private:
 TEST_F(Fault, WorkingFolderUnderAReadOnlyParent) {
   Describe("The working folder cannot be created: its parent is read-only");
   ASSERT_FALSE(CreateDirectoryA("C:\\Program Files\\fault-check", nullptr)) << "the parent is writable";
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   Saw("window shown");
   EXPECT_FALSE(Exists(kFolder));
   ClickEveryButtonWithoutAFolder();
@@ -159,7 +159,7 @@ TEST_F(Fault, WorkingFolderNameTakenByAFile) {
   const std::string users = "somebody's file";
   { std::ofstream(kFolder, std::ios::binary) << users; }
   ASSERT_EQ(Read(kFolder), users);
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   Saw("window shown");
   ClickEveryButtonWithoutAFolder();
   Saw("no message of its own");
@@ -172,7 +172,7 @@ TEST_F(Fault, WorkingFolderLeftOverWithOldFiles) {
   Describe("The working folder is already there with old files (an earlier cleanup failed)");
   ASSERT_TRUE(CreateDirectoryA(kFolder.c_str(), nullptr));
   for (const std::string& f : {kTutorial, kNotice, kNotes}) std::ofstream(f, std::ios::binary) << "old";
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   Saw("window shown");
   EXPECT_EQ(Read(kTutorial), "old") << "start-up writes none of the files";
   Press(k按钮1, Running("velto77.exe", 1));
@@ -200,7 +200,7 @@ TEST_F(Fault, WorkingFolderLeftOverWithOldFiles) {
 TEST_F(Fault, DiskFillsDuringTheLessonWrite) {
   Describe("The disk fills while the lesson is written (a 4 MiB filesystem on the working folder)");
   ASSERT_TRUE(Exists(kFolder)) << "the small filesystem is not mounted";
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   Click(k按钮1);
   Settle();
   Sleep(1000);
@@ -217,7 +217,7 @@ TEST_F(Fault, DiskFillsDuringTheLessonWrite) {
 
 TEST_F(Fault, LessonFileLockedByARunningCopy) {
   Describe("The lesson's file is locked by a running copy of the lesson");
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   Press(k按钮1, Running("velto77.exe", 1));
   WaitUntilItTakesTheForeground("velto77.exe");
   const std::string before = Read(kTutorial);
@@ -238,7 +238,7 @@ TEST_F(Fault, ProgramPlantedAtTheUnquotedPrefix) {
   Describe("A program is planted at C:\\Program.exe");
   const std::string planted = "C:\\Program.exe";
   ASSERT_TRUE(CopyFileA((DriverFolder() + "probe_program.exe").c_str(), planted.c_str(), FALSE));
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   Press(k按钮1, Running("velto77.exe", 1));
   WaitUntilItTakesTheForeground("velto77.exe");
   Press(k按钮4, Running("notepad.exe", 1));
@@ -260,7 +260,7 @@ TEST_F(Fault, StrangersNamedLikeTheLessonAndNotepadSurviveTheClose) {
   SetEnvironmentVariableA("PROBE_TITLE", nullptr);
   ASSERT_TRUE(notepad.process && titled.process);
   ASSERT_TRUE(WaitUntil([] { return FindWindowA(nullptr, "velto77.exe") != nullptr; }));
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   Press(k按钮1, Running("velto77.exe", 1));
   WaitUntilItTakesTheForeground("velto77.exe");
   Press(k按钮4, Running("notepad.exe", 2));
@@ -283,7 +283,7 @@ TEST_F(Fault, DirectoryLinkInsideTheWorkingFolder) {
   const std::string users_file = "C:\\hosttest\\users-files\\keep.txt";
   const std::string through_link = kFolder + "\\outside\\keep.txt";
   ASSERT_EQ(Read(through_link), "the user's") << "no link in the working folder";
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   Press(k按钮1, Running("velto77.exe", 1));
   Settle();
   CloseAndSee();
@@ -295,7 +295,7 @@ TEST_F(Fault, DirectoryLinkInsideTheWorkingFolder) {
 TEST_F(Fault, FiftyRapidClicksOnEachButton) {
   Describe("50 rapid clicks on each button");
   constexpr std::size_t kClicks = 50;
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   const struct {
     Button button;
     const char* effect;
@@ -330,7 +330,7 @@ TEST_F(Fault, FiftyRapidClicksOnEachButton) {
 
 TEST_F(Fault, BurstOfClicksWhileTheLessonStarts) {
   Describe("A burst of clicks while the lesson is written and started");
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   const Button burst[] = {k按钮4, k按钮2, k按钮7, k按钮3, k按钮5};
   Click(k按钮1);
   for (Button b : burst) Click(b);
@@ -358,7 +358,7 @@ TEST_F(Fault, ClosedWhileTheWebPanelIsStillLoading) {
   // This build asks 127.0.0.1 for its page, where the server holds the request unanswered.
   LoopbackHttpServer server(LAUNCHER_TEST_SITE_PORT, LoopbackHttpServer::Reply::Hold);
   ASSERT_TRUE(server.Listening());
-  Start("launcher-loopback-site.exe");
+  ASSERT_NO_FATAL_FAILURE(Start("launcher-loopback-site.exe"));
   ASSERT_TRUE(server.WaitForGet("/ad/hezuo.htm", 15000));
   Saw("page requested and held unanswered");
   CloseAndSee();
@@ -367,7 +367,7 @@ TEST_F(Fault, ClosedWhileTheWebPanelIsStillLoading) {
 
 TEST_F(Fault, CloseBoxAndAltF4WhileTheNoticeIsUp) {
   Describe("The close box and Alt+F4 while the notice is up");
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   Press(k按钮6, [&] { return Notice() != nullptr; });
   const HWND box = Notice();
   ASSERT_NE(box, nullptr);
@@ -438,7 +438,7 @@ TEST_F(Fault, BrowserControlMissing) {
 
 TEST_F(Fault, LoggingOffWhileItRuns) {
   Describe("Logging off while it runs");
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   DWORD_PTR answer = 0;
   ASSERT_TRUE(SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, 0, 0, 5000, &answer));
   EXPECT_EQ(answer, DWORD_PTR{TRUE});
