@@ -4,7 +4,8 @@
 // one warm-up round that is not counted. Prints, for each figure, the median,
 // lower quartile and range of every program, then the per-round ratios (or
 // differences) that the launcher is held to, each beside its target.
-// Usage: launcher_bench ROUNDS SECONDS  (stops early once SECONDS have passed)
+// Usage: launcher_bench ROUNDS SECONDS  (stops early once SECONDS have passed,
+// though never before 40 rounds)
 #include <windows.h>
 #include <psapi.h>
 #include <winternl.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -201,12 +203,41 @@ private:
   LONGLONG started_at_ = 0;
 };
 
-// The first process named like the lesson, and when its window is visible.
-HWND LessonWindow() {
-  for (DWORD id : ProcessesNamed(kTutorialProcessName))
-    if (HWND w = FindMainWindowOfAnyClass(id)) return w;
-  return nullptr;
-}
+// Sees the lesson's window appear, however the lesson was started: a visible
+// top-level window of a process whose executable is named like the lesson.
+// Each process is looked up once, so every poll costs about what watching a
+// known process costs, whichever way the lesson came.
+class LessonWatch {
+public:
+  bool Visible() {
+    EnumWindows(Check, reinterpret_cast<LPARAM>(this));
+    return seen_;
+  }
+
+private:
+  static BOOL CALLBACK Check(HWND w, LPARAM self) {
+    auto* watch = reinterpret_cast<LessonWatch*>(self);
+    if (!IsWindowVisible(w)) return TRUE;
+    DWORD id = 0;
+    GetWindowThreadProcessId(w, &id);
+    auto known = watch->is_lesson_.find(id);
+    if (known == watch->is_lesson_.end()) known = watch->is_lesson_.emplace(id, IsLesson(id)).first;
+    const bool lesson = known->second;
+    watch->seen_ = lesson;
+    return !lesson;
+  }
+  static bool IsLesson(DWORD id) {
+    const OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    char path[MAX_PATH];
+    DWORD length = MAX_PATH;
+    if (!process || !QueryFullProcessImageNameA(process.get(), 0, path, &length)) return false;
+    const char* slash = std::strrchr(path, '\\');
+    return lstrcmpiA(slash ? slash + 1 : path, kTutorialProcessName) == 0;
+  }
+
+  std::map<DWORD, bool> is_lesson_;
+  bool seen_ = false;
+};
 
 // Whether the lesson still runs or its folder is still there after a close.
 bool LeftLessonBehind() {
@@ -275,7 +306,8 @@ private:
       const HWND button = DescendantWithCaption(p.window(), kFirstButtonCaption);
       const LONGLONG clicked = Counter();
       PostMessageA(button, BM_CLICK, 0, 0);
-      if (button && PollUntil([] { return LessonWindow() != nullptr; }, kShowTimeoutMs))
+      LessonWatch lesson;
+      if (button && PollUntil([&] { return lesson.Visible(); }, kShowTimeoutMs))
         samples_.Add(kClick, name, round, MsSince(clicked));
       else
         std::fprintf(stderr, "round %d: %s started no lesson\n", round, name);
@@ -302,11 +334,13 @@ private:
 
   void LessonAlone(int round) {
     Started p;
-    if (!p.Start(kLessonAlone) || !p.WaitForWindow()) {
+    LessonWatch lesson;
+    if (!p.Start(kLessonAlone) || !PollUntil([&] { return lesson.Visible(); }, kShowTimeoutMs)) {
       std::fprintf(stderr, "round %d: the lesson showed no window\n", round);
       return;
     }
     samples_.Add(kClick, kLesson, round, MsSince(p.started_at()));
+    if (!p.WaitForWindow()) return;
     p.Settle();
     p.CloseAndTimeExit();
   }
@@ -463,8 +497,8 @@ DWORD SizeBeyondEmbedded(const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
-  const double budget_ms = (argc > 2 ? std::atof(argv[2]) : 540.0) * 1000.0;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+  const double budget_ms = (argc > 2 ? std::atof(argv[2]) : 480.0) * 1000.0;
   Bench bench(rounds);
   const auto trials = bench.Trials();
   // One round to warm the caches and the prefix, counted nowhere.
@@ -472,7 +506,9 @@ int main(int argc, char** argv) {
 
   const LONGLONG start = Counter();
   int done = 0;
-  for (int round = 0; round < rounds && MsSince(start) < budget_ms; ++round, ++done) {
+  // The time limit never cuts the run below the rounds that make a median worth reading.
+  constexpr int kFewestRounds = 40;
+  for (int round = 0; round < rounds && (round < kFewestRounds || MsSince(start) < budget_ms); ++round, ++done) {
     for (size_t i = 0; i < trials.size(); ++i) trials[(i + round) % trials.size()](round);
     std::fprintf(stderr, "round %d done at %.0f s\n", round + 1, MsSince(start) / 1000.0);
   }
