@@ -50,6 +50,7 @@ constexpr char kBare[] = "bare window";
 constexpr char kBrowser[] = "window with browser";
 constexpr char kNsis[] = "NSIS package";
 constexpr char kLesson[] = "lesson started directly";
+constexpr char kLessonJustWritten[] = "lesson just written, started";
 constexpr char kWriteFile[] = "WriteFile floor";
 constexpr char kLinuxWrite[] = "Linux write()";
 
@@ -274,7 +275,8 @@ public:
         [this](int r) { Program(r, kBare, "bare_window.exe", false); },
         [this](int r) { Program(r, kBrowser, "browser_window.exe", false); },
         [this](int r) { Program(r, kNsis, "nsis_peer.exe", true); },
-        [this](int r) { LessonAlone(r); },
+        [this](int r) { LessonAlone(r, false); },
+        [this](int r) { LessonAlone(r, true); },
         [this](int r) { WriteInFreshProcess(r, kWriteFile, "floor", kFloorTarget); },
         [this](int r) { WriteInFreshProcess(r, kLauncher, "block", kTutorialPath); },
         [this](int r) { LinuxWrite(r); },
@@ -327,22 +329,35 @@ private:
       std::fprintf(stderr, "round %d: the stamped launcher showed no window\n", round);
       return;
     }
-    samples_.Add(kWinMain, kLauncher, round, MsBetween(p.started_at(), *stamp_view_));
+    samples_.Add(kWinMain, kStampedLauncher, round, MsBetween(p.started_at(), *stamp_view_));
     p.Settle();
     p.CloseAndTimeExit();
   }
 
-  void LessonAlone(int round) {
-    Started p;
-    LessonWatch lesson;
-    if (!p.Start(kLessonAlone) || !PollUntil([&] { return lesson.Visible(); }, kShowTimeoutMs)) {
-      std::fprintf(stderr, "round %d: the lesson showed no window\n", round);
-      return;
+  // The lesson from the copy made at the start of the run; or, to tell the
+  // start of a file that has only just been written from the write itself,
+  // from the launcher's own path right after an untimed write.
+  void LessonAlone(int round, bool just_written) {
+    const char* name = just_written ? kLessonJustWritten : kLesson;
+    const char* path = just_written ? kTutorialPath : kLessonAlone;
+    if (just_written) {
+      CreateDirectoryA(kWorkingFolder, nullptr);
+      host_.WriteBlockToFile(kTutorialPath, TutorialImage());
     }
-    samples_.Add(kClick, kLesson, round, MsSince(p.started_at()));
-    if (!p.WaitForWindow()) return;
-    p.Settle();
-    p.CloseAndTimeExit();
+    {
+      Started p;
+      LessonWatch lesson;
+      if (!p.Start(path) || !PollUntil([&] { return lesson.Visible(); }, kShowTimeoutMs)) {
+        std::fprintf(stderr, "round %d: the %s showed no window\n", round, name);
+        return;
+      }
+      samples_.Add(kClick, name, round, MsSince(p.started_at()));
+      if (p.WaitForWindow()) {
+        p.Settle();
+        p.CloseAndTimeExit();
+      }
+    }
+    if (just_written) DeleteFileA(kTutorialPath);
   }
 
   // Each write in a process of its own: the launcher writes once in its life,
@@ -423,10 +438,10 @@ double Quantile(const std::vector<double>& sorted, double q) {
 void PrintSpread(const char* label, const std::vector<double>& values, const char* tail = "") {
   const std::vector<double> v = Present(values);
   if (v.empty()) {
-    std::printf("  %-30s %s\n", label, "n/a");
+    std::printf("  %-46s %s\n", label, "n/a");
     return;
   }
-  std::printf("  %-30s %9.2f %9.2f %9.2f - %-9.2f %3zu %s\n", label, Quantile(v, 0.5), Quantile(v, 0.25),
+  std::printf("  %-46s %9.2f %9.2f %9.2f - %-9.2f %3zu %s\n", label, Quantile(v, 0.5), Quantile(v, 0.25),
               v.front(), v.back(), v.size(), tail);
 }
 
@@ -454,10 +469,11 @@ void PrintComparison(const Samples& s, const Comparison& c) {
 }
 
 void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_extra) {
-  const char* programs[] = {kLauncher, kStampedLauncher, kBare, kBrowser, kNsis, kLesson, kWriteFile, kLinuxWrite};
+  const char* programs[] = {kLauncher, kStampedLauncher, kBare,       kBrowser,    kNsis,
+                            kLesson,   kLessonJustWritten, kWriteFile, kLinuxWrite};
   const char* figures[] = {kVisible, kWinMain, kCpu, kClick, kWrite, kMemoryAtStart, kMemoryAfterWrite, kClose};
   std::printf("\n%d measured rounds, order rotating each round\n\n", rounds);
-  std::printf("  %-30s %9s %9s %21s %3s\n", "", "median", "lower q.", "min - max", "n");
+  std::printf("  %-46s %9s %9s %21s %3s\n", "", "median", "lower q.", "min - max", "n");
   for (const char* figure : figures) {
     std::printf("%s\n", figure);
     for (const char* program : programs) {
@@ -469,10 +485,11 @@ void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_e
   const Comparison comparisons[] = {
       {kVisible, kLauncher, kBrowser, false, 1.15},
       {kVisible, kLauncher, kNsis, false, 0.75},
-      {kWinMain, kLauncher, kBrowser, false, 1.10},
+      {kWinMain, kStampedLauncher, kBrowser, false, 1.10},
       {kCpu, kLauncher, kBrowser, false, kNone},
       {kClick, kLauncher, kLesson, false, 1.10},
       {kClick, kNsis, kLesson, false, kNone},
+      {kClick, kLessonJustWritten, kLesson, false, kNone},
       {kWrite, kLauncher, kWriteFile, false, 1.20},
       {kWrite, kWriteFile, kLinuxWrite, false, kNone},
       {kMemoryAtStart, kLauncher, kBrowser, true, kNone},
@@ -482,9 +499,9 @@ void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_e
   };
   for (const Comparison& c : comparisons) PrintComparison(s, c);
   std::printf("\nsize beyond the embedded bytes (file size minus the lesson's and both documents' lengths)\n");
-  std::printf("  %-30s %9lu bytes = %.1f KiB, target <= 100 KiB: %s\n", kLauncher, launcher_extra,
+  std::printf("  %-46s %9lu bytes = %.1f KiB, target <= 100 KiB: %s\n", kLauncher, launcher_extra,
               launcher_extra / 1024.0, launcher_extra <= 100 * 1024 ? "met" : "MISSED");
-  std::printf("  %-30s %9lu bytes = %.1f KiB\n", kNsis, nsis_extra, nsis_extra / 1024.0);
+  std::printf("  %-46s %9lu bytes = %.1f KiB\n", kNsis, nsis_extra, nsis_extra / 1024.0);
 }
 
 DWORD SizeBeyondEmbedded(const char* file) {
