@@ -159,9 +159,11 @@ private:
 class Started {
 public:
   Started() = default;
-  Started(Started&&) = default;
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
   ~Started() {
-    if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) TerminateProcess(process_.get(), 1);
+    if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT)
+      TerminateProcess(process_.get(), 1);
   }
   bool Start(const std::string& path) {
     std::string command = "\"" + path + "\"";
@@ -242,7 +244,8 @@ private:
 
 // Whether the lesson still runs or its folder is still there after a close.
 bool LeftLessonBehind() {
-  return !ProcessesNamed(kTutorialProcessName).empty() || GetFileAttributesA(kWorkingFolder) != INVALID_FILE_ATTRIBUTES;
+  return !ProcessesNamed(kTutorialProcessName).empty() ||
+         GetFileAttributesA(kWorkingFolder) != INVALID_FILE_ATTRIBUTES;
 }
 
 void EndLeftoverLessons() {
@@ -317,7 +320,8 @@ private:
     p.Settle();
     samples_.Add(kMemoryAfterWrite, name, round, AnonymousMiB(p.process()));
     samples_.Add(kClose, name, round, p.CloseAndTimeExit());
-    if (has_lesson_button && LeftLessonBehind()) std::fprintf(stderr, "round %d: %s left the lesson behind\n", round, name);
+    if (has_lesson_button && LeftLessonBehind())
+      std::fprintf(stderr, "round %d: %s left the lesson or its folder behind\n", round, name);
     EndLeftoverLessons();
   }
 
@@ -383,13 +387,13 @@ private:
     CreateDirectoryA(kWorkingFolder, nullptr);
     DeleteFileA(kLinuxResult);
     // Wine starts a Linux program from CreateProcess but hands back no handle.
-    const std::string command = "\"" + Beside("linux_write") + "\" " + std::to_string(TutorialImage().size()) +
+    std::string command = "\"" + Beside("linux_write") + "\" " +
+                                std::to_string(TutorialImage().size()) +
                                 " \"" + UnixPath(kLinuxTarget) + "\" \"" + UnixPath(kLinuxResult) + "\"";
-    std::string line = command;
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
     if (pi.hThread) CloseHandle(pi.hThread);
     if (pi.hProcess) CloseHandle(pi.hProcess);
     if (!PollUntil([] { return GetFileAttributesA(kLinuxResult) != INVALID_FILE_ATTRIBUTES; }, 10000)) return;
@@ -469,9 +473,10 @@ void PrintComparison(const Samples& s, const Comparison& c) {
 }
 
 void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_extra) {
-  const char* programs[] = {kLauncher, kStampedLauncher, kBare,       kBrowser,    kNsis,
+  const char* programs[] = {kLauncher, kStampedLauncher,   kBare,      kBrowser,   kNsis,
                             kLesson,   kLessonJustWritten, kWriteFile, kLinuxWrite};
-  const char* figures[] = {kVisible, kWinMain, kCpu, kClick, kWrite, kMemoryAtStart, kMemoryAfterWrite, kClose};
+  const char* figures[] = {kVisible, kWinMain,       kCpu,           kClick,
+                           kWrite,   kMemoryAtStart, kMemoryAfterWrite, kClose};
   std::printf("\n%d measured rounds, order rotating each round\n\n", rounds);
   std::printf("  %-46s %9s %9s %21s %3s\n", "", "median", "lower q.", "min - max", "n");
   for (const char* figure : figures) {
@@ -498,7 +503,8 @@ void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_e
       {kClose, kNsis, kBrowser, false, kNone},
   };
   for (const Comparison& c : comparisons) PrintComparison(s, c);
-  std::printf("\nsize beyond the embedded bytes (file size minus the lesson's and both documents' lengths)\n");
+  std::printf("\nsize beyond the embedded bytes"
+              " (file size minus the lesson's and both documents' lengths)\n");
   std::printf("  %-46s %9lu bytes = %.1f KiB, target <= 100 KiB: %s\n", kLauncher, launcher_extra,
               launcher_extra / 1024.0, launcher_extra <= 100 * 1024 ? "met" : "MISSED");
   std::printf("  %-46s %9lu bytes = %.1f KiB\n", kNsis, nsis_extra, nsis_extra / 1024.0);
@@ -525,7 +531,8 @@ int main(int argc, char** argv) {
   int done = 0;
   // The time limit never cuts the run below the rounds that make a median worth reading.
   constexpr int kFewestRounds = 40;
-  for (int round = 0; round < rounds && (round < kFewestRounds || MsSince(start) < budget_ms); ++round, ++done) {
+  for (int round = 0; round < rounds && (round < kFewestRounds || MsSince(start) < budget_ms);
+       ++round, ++done) {
     for (size_t i = 0; i < trials.size(); ++i) trials[(i + round) % trials.size()](round);
     std::fprintf(stderr, "round %d done at %.0f s\n", round + 1, MsSince(start) / 1000.0);
   }
