@@ -393,10 +393,12 @@ private:
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+      return;
     if (pi.hThread) CloseHandle(pi.hThread);
     if (pi.hProcess) CloseHandle(pi.hProcess);
-    if (!PollUntil([] { return GetFileAttributesA(kLinuxResult) != INVALID_FILE_ATTRIBUTES; }, 10000)) return;
+    const auto reported = [] { return GetFileAttributesA(kLinuxResult) != INVALID_FILE_ATTRIBUTES; };
+    if (!PollUntil(reported, 10000)) return;
     FILE* result = std::fopen(kLinuxResult, "r");
     double ms;
     if (result && std::fscanf(result, "%lf", &ms) == 1) samples_.Add(kWrite, kLinuxWrite, round, ms);
@@ -494,6 +496,7 @@ void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_e
       {kCpu, kLauncher, kBrowser, false, kNone},
       {kClick, kLauncher, kLesson, false, 1.10},
       {kClick, kNsis, kLesson, false, kNone},
+      {kClick, kLauncher, kNsis, false, kNone},
       {kClick, kLessonJustWritten, kLesson, false, kNone},
       {kWrite, kLauncher, kWriteFile, false, 1.20},
       {kWrite, kWriteFile, kLinuxWrite, false, kNone},
@@ -501,6 +504,7 @@ void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_e
       {kMemoryAfterWrite, kLauncher, kBrowser, true, 1.0},
       {kClose, kLauncher, kBrowser, false, 2.5},
       {kClose, kNsis, kBrowser, false, kNone},
+      {kClose, kLauncher, kNsis, false, kNone},
   };
   for (const Comparison& c : comparisons) PrintComparison(s, c);
   std::printf("\nsize beyond the embedded bytes"
@@ -520,8 +524,8 @@ DWORD SizeBeyondEmbedded(const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-  const double budget_ms = (argc > 2 ? std::atof(argv[2]) : 480.0) * 1000.0;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 80;
+  const double budget_ms = (argc > 2 ? std::atof(argv[2]) : 450.0) * 1000.0;
   Bench bench(rounds);
   const auto trials = bench.Trials();
   // One round to warm the caches and the prefix, counted nowhere.

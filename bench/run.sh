@@ -2,7 +2,7 @@
 # Builds the launcher, its floors and the NSIS peer, and runs the bench under
 # Wine (its own prefix, display and network namespace with only loopback up),
 # printing a table of medians, lower quartiles, ranges and per-round ratios.
-# Usage: bench/run.sh [ROUNDS [SECONDS]]  (60 rounds, stopping after 480 s)
+# Usage: bench/run.sh [ROUNDS [SECONDS]]  (80 rounds, stopping after 450 s)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -10,4 +10,4 @@ scripts/install-deps.sh
 build=$(bash -c '. scripts/wine-session.sh; wine_session_arch')  # see the README
 cmake --preset "$build" >/dev/null
 nice cmake --build --preset "$build" --target launcher_bench
-scripts/in-wine.sh "build/$build/bench" wine "build/$build/bin/launcher_bench.exe" "${1:-60}" "${2:-480}"
+scripts/in-wine.sh "build/$build/bench" wine "build/$build/bin/launcher_bench.exe" "${1:-80}" "${2:-450}"
