@@ -52,6 +52,7 @@ constexpr char kNsis[] = "NSIS package";
 constexpr char kLesson[] = "lesson started directly";
 constexpr char kLessonJustWritten[] = "lesson just written, started";
 constexpr char kWriteFile[] = "WriteFile floor";
+constexpr char kTouchedBlock[] = "launcher's write, block touched first";
 constexpr char kLinuxWrite[] = "Linux write()";
 
 constexpr char kFirstButtonCaption[] = "开始观看教程";
@@ -282,6 +283,7 @@ public:
         [this](int r) { LessonAlone(r, true); },
         [this](int r) { WriteInFreshProcess(r, kWriteFile, "floor", kFloorTarget); },
         [this](int r) { WriteInFreshProcess(r, kLauncher, "block", kTutorialPath); },
+        [this](int r) { WriteInFreshProcess(r, kTouchedBlock, "touched-block", kTutorialPath); },
         [this](int r) { LinuxWrite(r); },
     };
   }
@@ -441,14 +443,14 @@ double Quantile(const std::vector<double>& sorted, double q) {
   return sorted[below] + (above - sorted[below]) * (at - double(below));
 }
 
-void PrintSpread(const char* label, const std::vector<double>& values, const char* tail = "") {
+void PrintSpread(const char* label, const std::vector<double>& values, int decimals, const char* tail = "") {
   const std::vector<double> v = Present(values);
   if (v.empty()) {
-    std::printf("  %-46s %s\n", label, "n/a");
+    std::printf("  %-56s %s\n", label, "n/a");
     return;
   }
-  std::printf("  %-46s %9.2f %9.2f %9.2f - %-9.2f %3zu %s\n", label, Quantile(v, 0.5), Quantile(v, 0.25),
-              v.front(), v.back(), v.size(), tail);
+  std::printf("  %-56s %9.*f %9.*f %9.*f - %-9.*f %3zu %s\n", label, decimals, Quantile(v, 0.5), decimals,
+              Quantile(v, 0.25), decimals, v.front(), decimals, v.back(), v.size(), tail);
 }
 
 struct Comparison {
@@ -471,21 +473,21 @@ void PrintComparison(const Samples& s, const Comparison& c) {
     std::snprintf(target, sizeof target, "target <= %.2f%s: %s", c.target, c.difference ? " MiB" : " x",
                   v.empty() ? "n/a" : Quantile(v, 0.5) <= c.target ? "met" : "MISSED");
   std::printf("%s\n", c.figure);
-  PrintSpread(label, per_round, target);
+  PrintSpread(label, per_round, 3, target);
 }
 
 void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_extra) {
   const char* programs[] = {kLauncher, kStampedLauncher,   kBare,      kBrowser,   kNsis,
-                            kLesson,   kLessonJustWritten, kWriteFile, kLinuxWrite};
+                            kLesson,   kLessonJustWritten, kWriteFile, kTouchedBlock, kLinuxWrite};
   const char* figures[] = {kVisible, kWinMain,       kCpu,           kClick,
                            kWrite,   kMemoryAtStart, kMemoryAfterWrite, kClose};
   std::printf("\n%d measured rounds, order rotating each round\n\n", rounds);
-  std::printf("  %-46s %9s %9s %21s %3s\n", "", "median", "lower q.", "min - max", "n");
+  std::printf("  %-56s %9s %9s %21s %3s\n", "", "median", "lower q.", "min - max", "n");
   for (const char* figure : figures) {
     std::printf("%s\n", figure);
     for (const char* program : programs) {
       const std::vector<double> v = s.Of(figure, program);
-      if (!Present(v).empty()) PrintSpread(program, v);
+      if (!Present(v).empty()) PrintSpread(program, v, 2);
     }
   }
   std::printf("\nper-round ratios (or differences) of the launcher, median against target\n");
@@ -499,6 +501,7 @@ void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_e
       {kClick, kLauncher, kNsis, false, kNone},
       {kClick, kLessonJustWritten, kLesson, false, kNone},
       {kWrite, kLauncher, kWriteFile, false, 1.20},
+      {kWrite, kTouchedBlock, kWriteFile, false, kNone},
       {kWrite, kWriteFile, kLinuxWrite, false, kNone},
       {kMemoryAtStart, kLauncher, kBrowser, true, kNone},
       {kMemoryAfterWrite, kLauncher, kBrowser, true, 1.0},
@@ -509,9 +512,9 @@ void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_e
   for (const Comparison& c : comparisons) PrintComparison(s, c);
   std::printf("\nsize beyond the embedded bytes"
               " (file size minus the lesson's and both documents' lengths)\n");
-  std::printf("  %-46s %9lu bytes = %.1f KiB, target <= 100 KiB: %s\n", kLauncher, launcher_extra,
+  std::printf("  %-56s %9lu bytes = %.1f KiB, target <= 100 KiB: %s\n", kLauncher, launcher_extra,
               launcher_extra / 1024.0, launcher_extra <= 100 * 1024 ? "met" : "MISSED");
-  std::printf("  %-46s %9lu bytes = %.1f KiB\n", kNsis, nsis_extra, nsis_extra / 1024.0);
+  std::printf("  %-56s %9lu bytes = %.1f KiB\n", kNsis, nsis_extra, nsis_extra / 1024.0);
 }
 
 DWORD SizeBeyondEmbedded(const char* file) {

@@ -2,6 +2,9 @@
 // at the first click of its life, timed from create to close:
 //   write_once block PATH   the launcher's WriteBlockToFile of the lesson block
 //                           mapped from this executable (linked as the launcher is)
+//   write_once touched-block PATH
+//                           the same after reading every page of the block once,
+//                           untimed: what is left when the write meets no page fault
 //   write_once floor PATH   one CreateFileA + WriteFile + CloseHandle of as many
 //                           bytes from a page-aligned read-only block
 // Exits with the microseconds the write took, or 0 when it failed.
@@ -38,7 +41,12 @@ int main(int argc, char** argv) {
   const std::span<const std::uint8_t> lesson = TutorialImage();
   LONGLONG start = 0;
   bool ok = false;
-  if (std::strcmp(argv[1], "block") == 0) {
+  const bool touched = std::strcmp(argv[1], "touched-block") == 0;
+  if (touched || std::strcmp(argv[1], "block") == 0) {
+    if (touched) {
+      volatile std::uint8_t sink = 0;
+      for (std::size_t at = 0; at < lesson.size(); at += 4096) sink = sink ^ lesson[at];
+    }
     Win32HostServices host;
     start = Counter();
     ok = host.WriteBlockToFile(path, lesson);
