@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks under Wine (own prefix, display, no network)
-# and prints a table of medians and per-round figures. Usage: bench/run.sh [ROUNDS]
+# Builds the launcher, its floors and the NSIS peer, and runs the bench under
+# Wine (its own prefix, display and network namespace with only loopback up),
+# printing a table of medians, lower quartiles, ranges and per-round ratios.
+# Usage: bench/run.sh [ROUNDS [SECONDS]]  (80 rounds, stopping after 450 s)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
 build=$(bash -c '. scripts/wine-session.sh; wine_session_arch')  # see the README
 cmake --preset "$build" >/dev/null
-cmake --build --preset "$build" --target memory_and_write_bench
-scripts/in-wine.sh "build/$build/bench" wine "build/$build/bin/memory_and_write_bench.exe" "${1:-8}"
+nice cmake --build --preset "$build" --target launcher_bench
+scripts/in-wine.sh "build/$build/bench" wine "build/$build/bin/launcher_bench.exe" "${1:-80}" "${2:-450}"
