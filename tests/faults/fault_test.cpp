@@ -67,13 +67,14 @@ protected:
   }
 
   void TearDown() override {
+    const auto joined = [](const std::vector<std::string>& parts) {
+      std::string text;
+      for (const std::string& p : parts) text += (text.empty() ? "" : "; ") + p;
+      return text;
+    };
     RecordProperty("fault", fault_);
-    std::string did;
-    for (const std::string& d : did_) did += (did.empty() ? "" : "; ") + d;
-    RecordProperty("did", did);
-    std::string lost;
-    for (const std::string& l : lost_) lost += (lost.empty() ? "" : "; ") + l;
-    RecordProperty("lost", lost.empty() ? "nothing" : lost);
+    RecordProperty("did", joined(did_));
+    RecordProperty("lost", lost_.empty() ? "nothing" : joined(lost_));
     LauncherActions::TearDown();
   }
 
