@@ -23,6 +23,7 @@
 #include "bench/winmain_stamp.h"
 #include "content/embedded_blocks.h"
 #include "content/packaged_paths.h"
+#include "e2e/launcher_process.h"
 #include "e2e/window_probe.h"
 #include "host/win32_host_services.h"
 #include "host/win32_owners.h"
@@ -56,13 +57,6 @@ constexpr char kTouchedBlock[] = "launcher's write, block touched first";
 constexpr char kLinuxWrite[] = "Linux write()";
 
 constexpr char kFirstButtonCaption[] = "开始观看教程";
-
-std::string Beside(const char* file) {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path);
-  return folder.substr(0, folder.find_last_of('\\') + 1) + file;
-}
 
 LONGLONG Counter() {
   LARGE_INTEGER t;
@@ -249,13 +243,6 @@ bool LeftLessonBehind() {
          GetFileAttributesA(kWorkingFolder) != INVALID_FILE_ATTRIBUTES;
 }
 
-void EndLeftoverLessons() {
-  for (DWORD id : ProcessesNamed(kTutorialProcessName)) {
-    const OwnedHandle p(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
-    if (p && TerminateProcess(p.get(), 1)) WaitForSingleObject(p.get(), 5000);
-  }
-}
-
 class Bench {
 public:
   explicit Bench(int rounds) : samples_(rounds) {
@@ -300,7 +287,7 @@ private:
   void Program(int round, const char* name, const char* file, bool has_lesson_button) {
     *stamp_view_ = 0;
     Started p;
-    if (!p.Start(Beside(file)) || !p.WaitForWindow()) {
+    if (!p.Start(DriverFolder() + file) || !p.WaitForWindow()) {
       std::fprintf(stderr, "round %d: %s showed no window\n", round, name);
       return;
     }
@@ -324,14 +311,14 @@ private:
     samples_.Add(kClose, name, round, p.CloseAndTimeExit());
     if (has_lesson_button && LeftLessonBehind())
       std::fprintf(stderr, "round %d: %s left the lesson or its folder behind\n", round, name);
-    EndLeftoverLessons();
+    EndAll(kTutorialProcessName);
   }
 
   // The launcher built with a WinMain stamp, for that one figure.
   void StampedLauncher(int round) {
     *stamp_view_ = 0;
     Started p;
-    if (!p.Start(Beside("stamped_launcher.exe")) || !p.WaitForWindow() || !*stamp_view_) {
+    if (!p.Start(DriverFolder() + "stamped_launcher.exe") || !p.WaitForWindow() || !*stamp_view_) {
       std::fprintf(stderr, "round %d: the stamped launcher showed no window\n", round);
       return;
     }
@@ -370,7 +357,7 @@ private:
   // from a block it has not touched before.
   void WriteInFreshProcess(int round, const char* name, const char* mode, const char* target) {
     CreateDirectoryA(kWorkingFolder, nullptr);
-    std::string command = "\"" + Beside("write_once.exe") + "\" " + mode + " \"" + target + "\"";
+    std::string command = "\"" + DriverFolder() + "write_once.exe\" " + mode + " \"" + target + "\"";
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -389,7 +376,7 @@ private:
     CreateDirectoryA(kWorkingFolder, nullptr);
     DeleteFileA(kLinuxResult);
     // Wine starts a Linux program from CreateProcess but hands back no handle.
-    std::string command = "\"" + Beside("linux_write") + "\" " +
+    std::string command = "\"" + DriverFolder() + "linux_write\" " +
                                 std::to_string(TutorialImage().size()) +
                                 " \"" + UnixPath(kLinuxTarget) + "\" \"" + UnixPath(kLinuxResult) + "\"";
     STARTUPINFOA si{};
@@ -397,8 +384,7 @@ private:
     PROCESS_INFORMATION pi{};
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
       return;
-    if (pi.hThread) CloseHandle(pi.hThread);
-    if (pi.hProcess) CloseHandle(pi.hProcess);
+    const OwnedHandle process(pi.hProcess), thread(pi.hThread);
     const auto reported = [] { return GetFileAttributesA(kLinuxResult) != INVALID_FILE_ATTRIBUTES; };
     if (!PollUntil(reported, 10000)) return;
     FILE* result = std::fopen(kLinuxResult, "r");
@@ -519,7 +505,7 @@ void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_e
 
 DWORD SizeBeyondEmbedded(const char* file) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(Beside(file).c_str(), GetFileExInfoStandard, &data)) return 0;
+  if (!GetFileAttributesExA((DriverFolder() + file).c_str(), GetFileExInfoStandard, &data)) return 0;
   return data.nFileSizeLow - static_cast<DWORD>(TutorialImage().size() + SubmissionNotice().size() +
                                                 TutorialNotes().size());
 }

@@ -14,13 +14,6 @@ std::string Read(const std::string& path) {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void EndAll(const char* name) {
-  for (DWORD id : ProcessesNamed(name)) {
-    const OwnedHandle p(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
-    if (p && TerminateProcess(p.get(), 1)) WaitForSingleObject(p.get(), 5000);
-  }
-}
-
 namespace {
 void RemoveWorkingFolder() {
   for (const std::string& f : {kTutorial, kNotice, kNotes}) DeleteFileA(f.c_str());

@@ -18,8 +18,6 @@ inline const std::string kNotes = kFolder + "\\shuoming.txt";
 
 std::string Read(const std::string& path);
 bool Exists(const std::string& path);
-// Ends every running process of that name and waits for each to go.
-void EndAll(const char* name);
 
 // The control ids of the buttons, by creation order.
 enum Button { k按钮1 = 100, k按钮2 = 110, k按钮4 = 120, k按钮5 = 130, k按钮6 = 150, k按钮3 = 180, k按钮7 = 200 };

@@ -20,6 +20,15 @@ inline std::vector<DWORD> ProcessesNamed(const char* name, DWORD parent = 0) {
   return ids;
 }
 
+// Ends every running process of that name (with a parent id, only that
+// process's children) and waits for each to go.
+inline void EndAll(const char* name, DWORD parent = 0) {
+  for (DWORD id : ProcessesNamed(name, parent)) {
+    const OwnedHandle p(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+    if (p && TerminateProcess(p.get(), 1)) WaitForSingleObject(p.get(), 5000);
+  }
+}
+
 // A program started the way any other program on the machine starts one, not
 // through the launcher, once it is ready for input. Empty on failure.
 struct StartedProgram {

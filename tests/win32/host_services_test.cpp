@@ -71,10 +71,7 @@ protected:
   }
   void TearDown() override {
     for (const char* name : {"probe_program.exe", "notepad.exe", "velto77.exe", "Program.exe"})
-      for (DWORD id : ChildrenNamed(name)) {
-        const OwnedHandle p(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
-        if (p) TerminateProcess(p.get(), 1), WaitForSingleObject(p.get(), 5000);
-      }
+      EndAll(name, GetCurrentProcessId());
   }
   // Starts a program the way a stranger would: not through the host.
   DWORD StartStranger(const std::string& path) { return StartProgram("\"" + path + "\"").id; }
