@@ -38,7 +38,7 @@ std::optional<std::string> VirtualStorePath(std::string_view local_app_data, std
 }  // namespace
 
 std::string PathAsOtherProgramsSeeIt(std::string_view path, bool virtualized, std::string_view local_app_data,
-                                     const std::function<bool(const std::string&)>& is_file) {
+                                     bool (*is_file)(const std::string& path)) {
   if (virtualized)
     if (const auto store = VirtualStorePath(local_app_data, path); store && is_file(*store)) return *store;
   return std::string(path);

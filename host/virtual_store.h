@@ -7,7 +7,6 @@
 // Notepad among them, is not redirected and finds nothing there.
 // https://learn.microsoft.com/windows/win32/secauthz/user-account-control
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,4 +17,4 @@ inline constexpr std::size_t kMaxPath = 260;
 // `is_file`) at its VirtualStore path: `local_app_data`, "VirtualStore", then
 // `path` without its drive; then that path. Texts are GBK.
 std::string PathAsOtherProgramsSeeIt(std::string_view path, bool virtualized, std::string_view local_app_data,
-                                     const std::function<bool(const std::string&)>& is_file);
+                                     bool (*is_file)(const std::string& path));

@@ -34,17 +34,23 @@ struct VirtualizationCase {
 
 void PrintTo(const VirtualizationCase& c, std::ostream* os) { *os << c.what; }
 
+// The file check the choice is given: it notes what it was asked and answers
+// as the case says.
+std::vector<std::string> files_asked;
+bool copy_present = false;
+bool FakeIsFile(const std::string& path) {
+  files_asked.push_back(path);
+  return copy_present;
+}
+
 class VirtualizationPath : public testing::TestWithParam<VirtualizationCase> {};
 
 TEST_P(VirtualizationPath, IsTheVirtualStoreCopyOnlyWhenVirtualizedAndThere) {
   const VirtualizationCase& c = GetParam();
-  std::vector<std::string> asked;
-  const std::string seen = PathAsOtherProgramsSeeIt(c.path, c.virtualized, c.local_app_data, [&](const std::string& p) {
-    asked.push_back(p);
-    return c.copy_present;
-  });
-  EXPECT_EQ(seen, c.expected);
-  EXPECT_EQ(asked, c.asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.asked});
+  files_asked.clear();
+  copy_present = c.copy_present;
+  EXPECT_EQ(PathAsOtherProgramsSeeIt(c.path, c.virtualized, c.local_app_data, FakeIsFile), c.expected);
+  EXPECT_EQ(files_asked, c.asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.asked});
 }
 
 INSTANTIATE_TEST_SUITE_P(
