@@ -1,12 +1,14 @@
 #include "host/win32_host_services.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
+#include "host/virtual_store.h"
 #include "host/win32_owners.h"
 
 namespace {
@@ -73,7 +75,27 @@ void EmptyFolder(const std::string& folder) {
   }
 }
 
+std::string LocalAppDataFolder() {
+  char folder[MAX_PATH] = "";
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) return "";
+  return folder;
+}
+
+bool IsFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
+
+bool ProcessIsVirtualized() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  const OwnedHandle owned_token(token);
+  DWORD enabled = 0, size = 0;
+  return GetTokenInformation(owned_token.get(), TokenVirtualizationEnabled, &enabled, sizeof enabled, &size) &&
+         enabled != 0;
+}
 
 bool Win32HostServices::CreateFolder(const char* path) {
   return CreateDirectoryA(path, nullptr) != 0;
@@ -112,13 +134,17 @@ bool Win32HostServices::RunProgram(const char* path) {
 }
 
 std::intptr_t Win32HostServices::ShellOpen(const char* file, const char* parameters) {
+  // Notepad has a manifest, so Windows never virtualizes it: it looks for the
+  // document at the path we wrote, not where our write was redirected.
+  const std::string parameters_seen =
+      PathAsOtherProgramsSeeIt(parameters, is_virtualized_(), LocalAppDataFolder(), IsFile);
   SHELLEXECUTEINFOA execute{};
   execute.cbSize = sizeof execute;
   // The process handle lets TerminateProcessByName know this process as ours;
   // no error box of the shell's own, as with ShellExecute.
   execute.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
   execute.lpFile = file;
-  execute.lpParameters = parameters;
+  execute.lpParameters = parameters_seen.c_str();
   execute.lpDirectory = "";
   execute.nShow = SW_SHOWNORMAL;
   ShellExecuteExA(&execute);

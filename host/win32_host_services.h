@@ -8,11 +8,20 @@
 
 #include "host/host_services.h"
 
+// Whether Windows redirects this process's writes under protected folders to
+// the user's VirtualStore (user account control's file virtualization).
+bool ProcessIsVirtualized();
+
 class Win32HostServices final : public HostServices {
 public:
+  // The tests stand in for the token's answer: Wine never virtualizes.
+  explicit Win32HostServices(bool (*is_virtualized)() = ProcessIsVirtualized) : is_virtualized_(is_virtualized) {}
+
   bool CreateFolder(const char* path) override;
   bool WriteBlockToFile(const char* path, std::span<const std::uint8_t> block) override;
   bool RunProgram(const char* path) override;
+  // A parameter string that names a file this process wrote into its
+  // VirtualStore is passed as the path where that file really is.
   std::intptr_t ShellOpen(const char* file, const char* parameters) override;
   void OpenUrl(const char* url) override;
   int ShowMessage(const char* text) override;
@@ -29,6 +38,7 @@ private:
   };
   void Remember(HANDLE process);
 
+  bool (*is_virtualized_)();
   std::vector<StartedProcess> started_;  // in the order they were started
   std::vector<StartedProcess> ended_;    // told to terminate, maybe not gone yet
 };

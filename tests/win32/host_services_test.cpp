@@ -3,6 +3,7 @@
 #include "host/win32_host_services.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <fstream>
 #include <sstream>
@@ -318,6 +319,68 @@ TEST_F(HostTest, RemoveNeverFollowsALink) {
   // A top folder that is itself a link is not emptied.
   host.RemoveFolderTree((top + "\\outside").c_str());
   EXPECT_EQ(Read(kRoot + "\\users-files\\keep.txt"), "the user's");
+}
+
+}  // namespace
+
+// --- ShellOpen and file virtualization ------------------------------------------------
+
+namespace {
+
+std::string LocalAppData() {
+  char folder[MAX_PATH] = "";
+  SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+  return folder;
+}
+
+// A document as the launcher writes it, and the copy Windows would have put in
+// the VirtualStore had it redirected that write.
+struct VirtualizedDocument {
+  std::string path = Folder("virtualization") + "\\tougao.txt";
+  std::string store_folder = LocalAppData() + "\\VirtualStore\\hosttest\\virtualization";
+  std::string store_copy = store_folder + "\\tougao.txt";
+
+  VirtualizedDocument() {
+    Write(path, "written");
+    DeleteFileA(store_copy.c_str());
+  }
+  ~VirtualizedDocument() { DeleteFileA(store_copy.c_str()); }
+  void PlantStoreCopy() const {
+    SHCreateDirectoryExA(nullptr, store_folder.c_str(), nullptr);
+    Write(store_copy, "redirected");
+  }
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The probe stands in for Notepad and logs its command line, which ends in the
+// parameters it was given.
+TEST_F(HostTest, VirtualizationIsOffUnderWineAndShellOpenKeepsThePathWritten) {
+  EXPECT_FALSE(ProcessIsVirtualized());
+  const VirtualizedDocument document;
+  document.PlantStoreCopy();
+  EXPECT_GT(host.ShellOpen(BesideTests("probe_program.exe").c_str(), document.path.c_str()), 32);
+  ASSERT_TRUE(WaitUntil([&] { return !Log().empty(); }));
+  EXPECT_TRUE(Log().ends_with(" " + document.path + "\n")) << Log();
+}
+
+TEST_F(HostTest, VirtualizationOnGivesShellOpenTheVirtualStoreCopyOnlyWhenThere) {
+  Win32HostServices virtualized([] { return true; });
+  const VirtualizedDocument document;
+  const std::string probe = BesideTests("probe_program.exe");
+  EXPECT_GT(virtualized.ShellOpen(probe.c_str(), document.path.c_str()), 32);
+  ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 1; }));
+  document.PlantStoreCopy();
+  EXPECT_GT(virtualized.ShellOpen(probe.c_str(), document.path.c_str()), 32);
+  ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 2; })) << Log();
+  const std::vector<std::string> started_with = Lines(Log());
+  EXPECT_TRUE(started_with[0].ends_with(" " + document.path)) << "no copy in the VirtualStore yet";
+  EXPECT_TRUE(started_with[1].ends_with(" " + document.store_copy)) << started_with[1];
 }
 
 }  // namespace

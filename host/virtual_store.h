@@ -1,0 +1,21 @@
+#pragma once
+// Where a file the launcher wrote really is, for a program that does not
+// share the launcher's view of the disk. The launcher has no manifest, so an
+// unelevated launcher on Windows with user account control has its writes
+// under protected folders (Program Files) redirected to the user's
+// VirtualStore, and sees them at the path it wrote. A program with a manifest,
+// Notepad among them, is not redirected and finds nothing there.
+// https://learn.microsoft.com/cpp/security/how-user-account-control-uac-affects-your-application
+
+#include <string>
+#include <string_view>
+
+// The ANSI file functions and Notepad take at most this many bytes with the NUL.
+inline constexpr std::size_t kMaxPath = 260;
+
+// The VirtualStore path of `path` (`local_app_data`, "VirtualStore", then
+// `path` without its drive) when `virtualized` and `is_file` finds a file
+// there; otherwise `path` itself, as also when it has no drive or the
+// VirtualStore path would not fit in kMaxPath. Texts are GBK.
+std::string PathAsOtherProgramsSeeIt(std::string_view path, bool virtualized, std::string_view local_app_data,
+                                     bool (*is_file)(const std::string& path));
