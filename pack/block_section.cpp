@@ -19,14 +19,16 @@ BlockWalk WalkBlocks(std::span<const std::uint8_t> section) {
       return walk;
     }
     walk.blocks[walk.read] = {ReadU32(section, offset), section.subspan(data, length)};
-    offset = AlignUp(data + length, kBlockAlignment);
+    offset = static_cast<std::size_t>(AlignUp(data + length, kBlockAlignment));  // at most the section's size, rounded
   }
   return walk;
 }
 
 std::size_t BlockSectionSize(const BlockContents& blocks) {
   std::size_t size = 0;
-  for (const auto& block : blocks) size = AlignUp(size, kBlockAlignment) + kBlockHeaderSize + block.size();
+  for (const auto& block : blocks) {
+    size = static_cast<std::size_t>(AlignUp(size, kBlockAlignment)) + kBlockHeaderSize + block.size();
+  }
   return size;
 }
 

@@ -49,6 +49,7 @@ std::size_t BlockSectionSize(const BlockContents& blocks);
 // (kBlockHeaderSize bytes).
 void WriteBlockHeader(std::span<const std::uint8_t> block, std::span<std::uint8_t> header);
 
-constexpr std::size_t AlignUp(std::size_t value, std::size_t alignment) {
+// In 64 bits, so that no layout a 32-bit packer reckons can wrap.
+constexpr std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
   return (value + alignment - 1) / alignment * alignment;
 }

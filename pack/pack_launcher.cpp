@@ -15,7 +15,7 @@ struct StubLayout {
   PeHeaders headers;
   std::size_t kept_sections = 0;  // every section but an earlier .lesson
   std::size_t kept_bytes = 0;     // the file up to the end of those sections' data
-  std::size_t image_end = 0;      // their end in memory
+  std::uint64_t image_end = 0;    // their end in memory
 };
 
 void WriteU16(std::span<std::uint8_t> out, std::size_t offset, std::uint16_t value) {
@@ -67,7 +67,7 @@ std::optional<std::string> StubProblem(std::span<const std::uint8_t> stub, StubL
     }
     if (s.raw_size != 0) layout.kept_bytes = std::max<std::size_t>(layout.kept_bytes, s.raw_pointer + s.raw_size);
     layout.image_end =
-        std::max<std::size_t>(layout.image_end, std::size_t{s.virtual_address} + std::max(s.virtual_size, s.raw_size));
+        std::max(layout.image_end, std::uint64_t{s.virtual_address} + std::max(s.virtual_size, s.raw_size));
   }
   layout.kept_bytes = std::max<std::size_t>(layout.kept_bytes, h.size_of_headers);
   if (layout.kept_bytes > stub.size()) return "not a launcher stub: its headers run past the end of the file";
@@ -138,18 +138,18 @@ Packed PackLauncher(std::span<const std::uint8_t> stub, const BlockContents& blo
   }
 
   // Page-aligned in the file and in memory, so the loader maps every block.
-  const std::size_t raw_pointer = AlignUp(layout.kept_bytes, std::max(h.file_alignment, kBlockAlignment));
-  const std::size_t address = AlignUp(layout.image_end, std::max(h.section_alignment, kBlockAlignment));
-  const std::size_t content = BlockSectionSize(blocks);
-  const std::size_t raw_size = AlignUp(content, h.file_alignment);
-  if (address + content > 0xFFFFFFFF - h.section_alignment || raw_pointer + raw_size > 0xFFFFFFFF) {
+  const std::uint64_t raw_pointer = AlignUp(layout.kept_bytes, std::max(h.file_alignment, kBlockAlignment));
+  const std::uint64_t address = AlignUp(layout.image_end, std::max(h.section_alignment, kBlockAlignment));
+  const std::uint64_t content = BlockSectionSize(blocks);
+  const std::uint64_t raw_size = AlignUp(content, h.file_alignment);
+  if (AlignUp(address + content, h.section_alignment) > 0xFFFFFFFF || raw_pointer + raw_size > 0xFFFFFFFF) {
     return Refused(PackInput::kLesson, "is too large for a launcher (4 GiB in all)");
   }
 
   Packed packed;
   std::vector<std::uint8_t>& head = packed.head;
   head.assign(stub.begin(), stub.begin() + static_cast<std::ptrdiff_t>(layout.kept_bytes));
-  head.resize(raw_pointer);
+  head.resize(static_cast<std::size_t>(raw_pointer));
   const std::size_t header = h.section_table + kSectionHeaderSize * layout.kept_sections;
   std::fill_n(head.begin() + static_cast<std::ptrdiff_t>(header), kSectionHeaderSize, 0);
   std::copy(kBlockSectionName.begin(), kBlockSectionName.end(), head.begin() + static_cast<std::ptrdiff_t>(header));
@@ -165,14 +165,16 @@ Packed PackLauncher(std::span<const std::uint8_t> stub, const BlockContents& blo
 
   // Padding comes from one page of zeros; the file alignment is at most 64 KiB.
   static constexpr std::array<std::uint8_t, 0x10000> kZeros{};
-  auto pad_to = [&](std::size_t& at, std::size_t end) {
-    for (; at < end; at += std::min(end - at, kZeros.size())) {
-      packed.pieces.push_back(std::span(kZeros).first(std::min(end - at, kZeros.size())));
+  auto pad_to = [&](std::uint64_t& at, std::uint64_t end) {
+    while (at < end) {
+      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, kZeros.size()));
+      packed.pieces.push_back(std::span(kZeros).first(size));
+      at += size;
     }
   };
   packed.block_headers.resize(kBlockHeaderSize * kBlockCount);
   packed.pieces.push_back(head);
-  std::size_t at = 0;  // in the section
+  std::uint64_t at = 0;  // in the section
   for (std::size_t i = 0; i < kBlockCount; ++i) {
     pad_to(at, AlignUp(at, kBlockAlignment));
     const std::span<std::uint8_t> block_header = std::span(packed.block_headers).subspan(kBlockHeaderSize * i, kBlockHeaderSize);
