@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the launcher a site ships, checks the facts every shipped launcher
-# must have (content/check_release.py), and only then writes dist/launcher.exe
+# must have (launcher-pack --check), and only then writes dist/launcher.exe
 # and dist/SHA256SUMS. Usage, as root on Debian 12 (see the README):
 #
 #   scripts/release.sh [-DLAUNCHER_TUTORIAL_IMAGE=... -DLAUNCHER_SITE_HOST=... ...]
@@ -26,9 +26,7 @@ build=build/release
 cmake --preset win32 -B "$build" --fresh -DBUILD_TESTING=OFF "$@"
 cmake --build "$build" --target launcher
 
-staged=$build/assets/staged
-if ! python3 content/check_release.py "$build/bin/launcher.exe" \
-     "$staged/velto77.exe" "$staged/tougao.txt" "$staged/shuoming.txt"; then
+if ! "$build/host-pack/bin/launcher-pack" --check "$build/bin/launcher.exe"; then
   echo "release.sh: stopped, the launcher above is not fit to ship; dist/ is unchanged" >&2
   exit 1
 fi

@@ -1,0 +1,196 @@
+#include "pack/file_io.h"
+
+#include <cerrno>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#if defined(_WIN32)
+
+std::string ErrorText(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return "No such file or directory";
+    case ERROR_ACCESS_DENIED: return "Permission denied";
+    case ERROR_DISK_FULL: return "No space left on device";
+    default: return "Windows error " + std::to_string(error);
+  }
+}
+
+class OwnedHandle {
+public:
+  explicit OwnedHandle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  ~OwnedHandle() { Close(); }
+  bool Close() {
+    const bool closed = !handle_ || CloseHandle(handle_);
+    handle_ = nullptr;
+    return closed;
+  }
+  HANDLE get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+
+private:
+  HANDLE handle_;
+};
+
+OwnedHandle OpenToRead(const std::string& path) {
+  return OwnedHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+#else
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+class OwnedFile {
+public:
+  explicit OwnedFile(int fd) : fd_(fd) {}
+  OwnedFile(const OwnedFile&) = delete;
+  OwnedFile& operator=(const OwnedFile&) = delete;
+  ~OwnedFile() { Close(); }
+  bool Close() {
+    const bool closed = fd_ < 0 || close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+  }
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+
+private:
+  int fd_;
+};
+
+#endif
+
+std::string ReadProblem(bool missing, const std::string& reason) {
+  return missing ? "does not exist" : "cannot be read (" + reason + ")";
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+
+InputFile::InputFile(const std::string& path) {
+  const OwnedHandle in = OpenToRead(path);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!in || !GetFileInformationByHandle(in.get(), &info)) {
+    const DWORD error = GetLastError();
+    problem_ = ReadProblem(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND, ErrorText(error));
+    return;
+  }
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    problem_ = "is a directory, not a file";
+    return;
+  }
+  if (info.nFileSizeHigh != 0) {
+    problem_ = "is too large (4 GiB or more)";
+    return;
+  }
+  if (info.nFileSizeLow == 0) return;  // an empty file cannot be mapped, and has no bytes to map
+  const OwnedHandle mapping(CreateFileMappingA(in.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+  const void* view = mapping ? MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0) : nullptr;
+  if (!view) {
+    problem_ = "cannot be read (" + ErrorText(GetLastError()) + ")";
+    return;
+  }
+  bytes_ = {static_cast<const std::uint8_t*>(view), info.nFileSizeLow};
+}
+
+InputFile::~InputFile() {
+  if (!bytes_.empty()) UnmapViewOfFile(bytes_.data());
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const OwnedHandle first = OpenToRead(a);
+  const OwnedHandle second = OpenToRead(b);
+  BY_HANDLE_FILE_INFORMATION x, y;
+  return first && second && GetFileInformationByHandle(first.get(), &x) &&
+         GetFileInformationByHandle(second.get(), &y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+         x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+std::optional<std::string> WriteWholeFile(const std::string& path,
+                                          const std::vector<std::span<const std::uint8_t>>& pieces) {
+  const std::string temporary = path + "." + std::to_string(GetCurrentProcessId()) + ".partial";
+  OwnedHandle out(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out) return "cannot be written in its folder (" + ErrorText(GetLastError()) + ")";
+  bool written = true;
+  for (const auto& piece : pieces) {
+    DWORD done = 0;
+    written = written && WriteFile(out.get(), piece.data(), static_cast<DWORD>(piece.size()), &done, nullptr) &&
+              done == piece.size();
+  }
+  written = out.Close() && written;
+  if (written && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return std::nullopt;
+  const DWORD error = GetLastError();
+  DeleteFileA(temporary.c_str());
+  return "cannot be written (" + ErrorText(error) + ")";
+}
+
+#else
+
+InputFile::InputFile(const std::string& path) {
+  const OwnedFile in(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info;
+  if (!in || fstat(in.get(), &info) != 0) {
+    problem_ = ReadProblem(errno == ENOENT, ErrorText(errno));
+    return;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    problem_ = "is a directory, not a file";
+    return;
+  }
+  if (info.st_size == 0) return;  // an empty file cannot be mapped, and has no bytes to map
+  void* view = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, in.get(), 0);
+  if (view == MAP_FAILED) {
+    problem_ = "cannot be read (" + ErrorText(errno) + ")";
+    return;
+  }
+  bytes_ = {static_cast<const std::uint8_t*>(view), static_cast<std::size_t>(info.st_size)};
+}
+
+InputFile::~InputFile() {
+  if (!bytes_.empty()) munmap(const_cast<std::uint8_t*>(bytes_.data()), bytes_.size());
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat x, y;
+  return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+std::optional<std::string> WriteWholeFile(const std::string& path,
+                                          const std::vector<std::span<const std::uint8_t>>& pieces) {
+  const std::string temporary = path + "." + std::to_string(getpid()) + ".partial";
+  // An executable, as a linker would make it; the umask applies.
+  OwnedFile out(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0777));
+  if (!out) return "cannot be written in its folder (" + ErrorText(errno) + ")";
+  int error = 0;
+  for (auto piece : pieces) {
+    while (!piece.empty() && error == 0) {
+      const ssize_t put = write(out.get(), piece.data(), piece.size());
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) error = put < 0 ? errno : EIO;
+      else piece = piece.subspan(static_cast<std::size_t>(put));
+    }
+  }
+  if (error == 0 && !out.Close()) error = errno;
+  if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0) return std::nullopt;
+  out.Close();
+  unlink(temporary.c_str());
+  return "cannot be written (" + ErrorText(error) + ")";
+}
+
+#endif

@@ -1,0 +1,194 @@
+#include "pack/pack_launcher.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "pack/lesson_rules.h"
+#include "pack/pe_headers.h"
+#include "pack/text_rules.h"
+
+namespace {
+
+// Where the blocks go in a stub, and what of the stub is kept.
+struct StubLayout {
+  PeHeaders headers;
+  std::size_t kept_sections = 0;  // every section but an earlier .lesson
+  std::size_t kept_bytes = 0;     // the file up to the end of those sections' data
+  std::uint64_t image_end = 0;    // their end in memory
+};
+
+void WriteU16(std::span<std::uint8_t> out, std::size_t offset, std::uint16_t value) {
+  out[offset] = static_cast<std::uint8_t>(value);
+  out[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void WriteU32(std::span<std::uint8_t> out, std::size_t offset, std::uint32_t value) {
+  WriteU16(out, offset, static_cast<std::uint16_t>(value));
+  WriteU16(out, offset + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+bool IsPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
+bool HasStubMark(std::span<const std::uint8_t> bytes) {
+  const std::string mark = std::string(kStubMarkHead) + std::string(kStubMarkTail);
+  return std::search(bytes.begin(), bytes.end(), std::boyer_moore_horspool_searcher(mark.begin(), mark.end())) !=
+         bytes.end();
+}
+
+std::optional<std::string> StubProblem(std::span<const std::uint8_t> stub, StubLayout& layout) {
+  PeHeaders& h = layout.headers;
+  h = ReadPeHeaders(stub);
+  if (auto problem = HeaderProblem(h, stub.size())) return problem;
+  if (h.machine != kMachineI386 && h.machine != kMachineAmd64) {
+    return "not a launcher stub: its machine is " + MachineText(h.machine) + ", not i386 or amd64";
+  }
+  if (h.fault == PeFault::kOptionalHeaderCut || h.fault == PeFault::kUnknownMagic ||
+      h.magic != (h.machine == kMachineI386 ? kMagicPe32 : kMagicPe32Plus)) {
+    return "not a launcher stub: its optional header is cut short or not for its machine";
+  }
+  if (h.fault == PeFault::kSectionTableCut) return "not a launcher stub: its section table runs past the end of the file";
+  if (ReadDataDirectory(stub, h, kCertificateDirectory).address != 0) {
+    return "is signed: pack from the unsigned stub (sign the packed launcher)";
+  }
+
+  layout.kept_sections = h.section_count;
+  std::optional<std::size_t> blocks_end;  // of an earlier .lesson's data
+  for (std::size_t i = 0; i < h.section_count; ++i) {
+    const SectionHeader s = ReadSection(stub, h, i);
+    if (s.raw_pointer > stub.size() || stub.size() - s.raw_pointer < s.raw_size) {
+      return "section " + std::string(s.name) + " runs past the end of the file";
+    }
+    if (s.name == kBlockSectionName) {
+      if (i + 1 != h.section_count) return "not a launcher stub: its .lesson section is not the last one";
+      layout.kept_sections = i;
+      blocks_end = s.raw_pointer + s.raw_size;
+      break;
+    }
+    if (s.raw_size != 0) layout.kept_bytes = std::max<std::size_t>(layout.kept_bytes, s.raw_pointer + s.raw_size);
+    layout.image_end =
+        std::max(layout.image_end, std::uint64_t{s.virtual_address} + std::max(s.virtual_size, s.raw_size));
+  }
+  layout.kept_bytes = std::max<std::size_t>(layout.kept_bytes, h.size_of_headers);
+  if (layout.kept_bytes > stub.size()) return "not a launcher stub: its headers run past the end of the file";
+  if (!HasStubMark(stub.first(layout.kept_bytes))) {
+    return "not a launcher stub: it lacks the stub's mark (pack from bin/launcher-stub.exe of a build)";
+  }
+  if (!IsPowerOfTwo(h.file_alignment) || !IsPowerOfTwo(h.section_alignment) || h.file_alignment > h.section_alignment ||
+      h.file_alignment > 0x10000) {
+    return "not a launcher stub: its file and section alignments are not powers of two, the file's the smaller"
+           " and at most 64 KiB";
+  }
+  if (const std::size_t end = blocks_end.value_or(layout.kept_bytes); end != stub.size()) {
+    return "has " + std::to_string(stub.size() - end) +
+           " bytes after its last section (a signature or other appended data); pack from the stub as built";
+  }
+  const std::size_t table_end = h.section_table + kSectionHeaderSize * (layout.kept_sections + 1);
+  std::size_t first_data = h.size_of_headers;
+  for (std::size_t i = 0; i < layout.kept_sections; ++i) {
+    const SectionHeader s = ReadSection(stub, h, i);
+    if (s.raw_size != 0) first_data = std::min<std::size_t>(first_data, s.raw_pointer);
+  }
+  if (table_end > first_data) return "not a launcher stub: its headers have no room for one more section header";
+  return std::nullopt;
+}
+
+Packed Refused(PackInput input, std::string problem) {
+  Packed packed;
+  packed.problem = PackProblem{input, std::move(problem)};
+  return packed;
+}
+
+}  // namespace
+
+void PeChecksum::Add(std::span<const std::uint8_t> bytes) {
+  std::size_t i = 0;
+  if (length_ % 2 == 1 && !bytes.empty()) sum_ += std::uint32_t{bytes[i++]} << 8;  // the high half of a word
+  std::uint64_t sum = 0;
+  for (; i + 1 < bytes.size(); i += 2) sum += bytes[i] | bytes[i + 1] << 8;
+  if (i < bytes.size()) sum += bytes[i];
+  sum_ += sum;
+  length_ += bytes.size();
+}
+
+std::uint32_t PeChecksum::Value() const {
+  std::uint64_t sum = sum_;
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<std::uint32_t>(sum + length_);
+}
+
+std::vector<std::uint8_t> JoinedPieces(const Packed& packed) {
+  std::vector<std::uint8_t> joined;
+  for (const auto& piece : packed.pieces) joined.insert(joined.end(), piece.begin(), piece.end());
+  return joined;
+}
+
+Packed PackLauncher(std::span<const std::uint8_t> stub, const BlockContents& blocks) {
+  StubLayout layout;
+  if (auto problem = StubProblem(stub, layout)) return Refused(PackInput::kStub, *problem);
+  const PeHeaders& h = layout.headers;
+  if (auto problem = ProgramProblem(blocks[0], h.machine)) {
+    return Refused(PackInput::kLesson, *problem);
+  }
+  const PackInput documents[] = {PackInput::kNotice, PackInput::kNotes};
+  for (std::size_t i = 1; i < kBlockCount; ++i) {
+    if (auto problem = DocumentProblem(blocks[i])) {
+      return Refused(documents[i - 1], *problem);
+    }
+  }
+
+  // Page-aligned in the file and in memory, so the loader maps every block.
+  const std::uint64_t raw_pointer = AlignUp(layout.kept_bytes, std::max(h.file_alignment, kBlockAlignment));
+  const std::uint64_t address = AlignUp(layout.image_end, std::max(h.section_alignment, kBlockAlignment));
+  const std::uint64_t content = BlockSectionSize(blocks);
+  const std::uint64_t raw_size = AlignUp(content, h.file_alignment);
+  if (AlignUp(address + content, h.section_alignment) > 0xFFFFFFFF || raw_pointer + raw_size > 0xFFFFFFFF) {
+    return Refused(PackInput::kLesson, "is too large for a launcher (4 GiB in all)");
+  }
+
+  Packed packed;
+  std::vector<std::uint8_t>& head = packed.head;
+  head.assign(stub.begin(), stub.begin() + static_cast<std::ptrdiff_t>(layout.kept_bytes));
+  head.resize(static_cast<std::size_t>(raw_pointer));
+  const std::size_t header = h.section_table + kSectionHeaderSize * layout.kept_sections;
+  std::fill_n(head.begin() + static_cast<std::ptrdiff_t>(header), kSectionHeaderSize, 0);
+  std::copy(kBlockSectionName.begin(), kBlockSectionName.end(), head.begin() + static_cast<std::ptrdiff_t>(header));
+  WriteU32(head, header + 8, static_cast<std::uint32_t>(content));
+  WriteU32(head, header + 12, static_cast<std::uint32_t>(address));
+  WriteU32(head, header + 16, static_cast<std::uint32_t>(raw_size));
+  WriteU32(head, header + 20, static_cast<std::uint32_t>(raw_pointer));
+  WriteU32(head, header + 36, kBlockSectionCharacteristics);
+  WriteU16(head, h.pe_offset + 4 + 2, static_cast<std::uint16_t>(layout.kept_sections + 1));
+  WriteU32(head, h.optional_offset + kSizeOfImageField,
+           static_cast<std::uint32_t>(AlignUp(address + content, h.section_alignment)));
+  WriteU32(head, h.optional_offset + kCheckSumField, 0);
+
+  // Padding comes from one page of zeros; the file alignment is at most 64 KiB.
+  static constexpr std::array<std::uint8_t, 0x10000> kZeros{};
+  auto pad_to = [&](std::uint64_t& at, std::uint64_t end) {
+    while (at < end) {
+      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, kZeros.size()));
+      packed.pieces.push_back(std::span(kZeros).first(size));
+      at += size;
+    }
+  };
+  packed.block_headers.resize(kBlockHeaderSize * kBlockCount);
+  packed.pieces.push_back(head);
+  std::uint64_t at = 0;  // in the section
+  for (std::size_t i = 0; i < kBlockCount; ++i) {
+    pad_to(at, AlignUp(at, kBlockAlignment));
+    const std::span<std::uint8_t> block_header = std::span(packed.block_headers).subspan(kBlockHeaderSize * i, kBlockHeaderSize);
+    WriteBlockHeader(blocks[i], block_header);
+    packed.pieces.push_back(block_header);
+    packed.pieces.push_back(blocks[i]);
+    at += kBlockHeaderSize + blocks[i].size();
+  }
+  pad_to(at, raw_size);
+
+  if (h.checksum != 0) {
+    PeChecksum checksum;
+    for (const auto& piece : packed.pieces) checksum.Add(piece);
+    WriteU32(head, h.optional_offset + kCheckSumField, checksum.Value());
+  }
+  return packed;
+}
