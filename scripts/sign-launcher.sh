@@ -11,8 +11,8 @@
 #   LAUNCHER_SIGN_TIMESTAMP_URL  optional: an RFC 3161 time-stamping server; without
 #                                it nothing here touches the network
 #   LAUNCHER_SIGN_CAFILE         optional: the root certificates (PEM) the signature
-#                                must lead to; by default the system's
-#                                (/etc/ssl/certs/ca-certificates.crt)
+#                                and its timestamp must lead to; by default the
+#                                system's (/etc/ssl/certs/ca-certificates.crt)
 # --check-settings only checks these and exits: the release command calls it
 # before its build, so a mistyped path does not cost a build. On any failure
 # OUT is not written and the script exits 1 with the problem on stderr.
@@ -67,7 +67,7 @@ osslsigncode sign -pkcs12 "$LAUNCHER_SIGN_PKCS12" -readpass "$work/password" -h 
 
 trust=()
 if [[ -n ${LAUNCHER_SIGN_CAFILE-} ]]; then
-  trust=(-CAfile "$LAUNCHER_SIGN_CAFILE")
+  trust=(-CAfile "$LAUNCHER_SIGN_CAFILE" -TSA-CAfile "$LAUNCHER_SIGN_CAFILE")
 fi
 # osslsigncode 2.6 and later fetch the certificate's revocation list while
 # verifying unless told not to; Debian 12's 2.5 never does. Either way the
@@ -78,6 +78,12 @@ if osslsigncode --help 2>&1 | grep -q -- -ignore-crl; then
 fi
 osslsigncode verify "${trust[@]}" -in "$signed" >"$work/verify.log" 2>&1 ||
   { cat "$work/verify.log" >&2; fail "$in: the signature made with $LAUNCHER_SIGN_PKCS12 does not verify (output above)"; }
+# A timestamp that does not verify only makes osslsigncode fall back to the
+# current time, where Windows would treat the signature as not timestamped.
+if ((${#timestamp[@]})) && ! grep -q "Timestamp Server Signature verification: ok" "$work/verify.log"; then
+  cat "$work/verify.log" >&2
+  fail "$in: the timestamp from $LAUNCHER_SIGN_TIMESTAMP_URL does not verify (output above)"
+fi
 
 chmod 644 "$signed"
 mv -f "$signed" "$out"
