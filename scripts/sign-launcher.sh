@@ -69,10 +69,10 @@ trust=()
 if [[ -n ${LAUNCHER_SIGN_CAFILE-} ]]; then
   trust=(-CAfile "$LAUNCHER_SIGN_CAFILE" -TSA-CAfile "$LAUNCHER_SIGN_CAFILE")
 fi
-# osslsigncode 2.6 and later fetch the certificate's revocation list while
-# verifying unless told not to; Debian 12's 2.5 never does. Either way the
-# check here is offline: the signature covers every byte it should and leads
-# to a trusted root.
+# osslsigncode 2.9 fetches the certificate's revocation list while verifying
+# unless told not to; Debian 12's 2.5 neither does nor knows the option. Either
+# way the check here is offline: the signature covers every byte it should and
+# leads to a trusted root.
 if osslsigncode --help 2>&1 | grep -q -- -ignore-crl; then
   trust+=(-ignore-crl)
 fi
