@@ -1,4 +1,4 @@
-# The three blocks the launcher embeds. A site packs its own lesson by setting
+# The three blocks the launcher carries. A site packs its own lesson by setting
 # the three paths; left empty, the build makes the samples under assets/.
 
 set(LAUNCHER_TUTORIAL_IMAGE "" CACHE FILEPATH "The lesson program to pack (a 32-bit Windows GUI executable); empty: the sample lesson")
@@ -7,16 +7,13 @@ set(LAUNCHER_TUTORIAL_NOTES "" CACHE FILEPATH "The tutorial notes, GBK text with
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(asset_dir ${CMAKE_BINARY_DIR}/assets)
-set(staged_dir ${asset_dir}/staged)
-file(MAKE_DIRECTORY ${asset_dir} ${staged_dir})
+file(MAKE_DIRECTORY ${asset_dir})
 
 # The lesson must run where the tests run it: a 64-bit test build packs a
 # 64-bit sample.
 if(WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-  set(lesson_machine amd64)
   set(lesson_compiler x86_64-w64-mingw32-g++-posix)
 else()
-  set(lesson_machine i386)
   set(lesson_compiler i686-w64-mingw32-g++-posix)
 endif()
 
@@ -51,21 +48,45 @@ set(tutorial_notes ${LAUNCHER_TUTORIAL_NOTES})
 sample_document(submission_notice tougao.txt)
 sample_document(tutorial_notes shuoming.txt)
 
-set(check ${CMAKE_SOURCE_DIR}/content/check_asset.py)
-function(stage_asset source staged kind)
-  add_custom_command(OUTPUT ${staged}
-    COMMAND ${CMAKE_COMMAND} -DPYTHON=${Python3_EXECUTABLE} -DCHECKER=${check} -DKIND=${kind}
-            -DSOURCE=${source} -DSTAGED=${staged} "-DMACHINE=${ARGN}" -P ${CMAKE_SOURCE_DIR}/cmake/stage_asset.cmake
-    DEPENDS ${source} ${check} ${CMAKE_SOURCE_DIR}/cmake/stage_asset.cmake
-    COMMENT "Checking ${source}")
-endfunction()
-stage_asset(${tutorial_image} ${staged_dir}/velto77.exe image ${lesson_machine})
-stage_asset(${submission_notice} ${staged_dir}/tougao.txt document)
-stage_asset(${tutorial_notes} ${staged_dir}/shuoming.txt document)
+# The files the launcher carries. The packer checks them as it packs; a bad
+# one stops the build with one line naming it, and nothing is written.
+set(LAUNCHER_PACKED_IMAGE ${tutorial_image})
+set(LAUNCHER_PACKED_NOTICE ${submission_notice})
+set(LAUNCHER_PACKED_NOTES ${tutorial_notes})
 
-set(LAUNCHER_STAGED_IMAGE ${staged_dir}/velto77.exe)
-set(LAUNCHER_STAGED_NOTICE ${staged_dir}/tougao.txt)
-set(LAUNCHER_STAGED_NOTES ${staged_dir}/shuoming.txt)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/content/embedded_blocks.S PROPERTIES
-  COMPILE_DEFINITIONS "TUTORIAL_IMAGE=\"${LAUNCHER_STAGED_IMAGE}\";SUBMISSION_NOTICE=\"${LAUNCHER_STAGED_NOTICE}\";TUTORIAL_NOTES=\"${LAUNCHER_STAGED_NOTES}\""
-  OBJECT_DEPENDS "${LAUNCHER_STAGED_IMAGE};${LAUNCHER_STAGED_NOTICE};${LAUNCHER_STAGED_NOTES}")
+if(NOT WIN32)
+  # The native build has no stub: its tests read the blocks linked in place.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/content/embedded_blocks.S PROPERTIES
+    COMPILE_DEFINITIONS "TUTORIAL_IMAGE=\"${LAUNCHER_PACKED_IMAGE}\";SUBMISSION_NOTICE=\"${LAUNCHER_PACKED_NOTICE}\";TUTORIAL_NOTES=\"${LAUNCHER_PACKED_NOTES}\""
+    OBJECT_DEPENDS "${LAUNCHER_PACKED_IMAGE};${LAUNCHER_PACKED_NOTICE};${LAUNCHER_PACKED_NOTES}")
+  return()
+endif()
+
+# The packer that runs at build time is a program of the build machine: a
+# cross build makes one with the host's compiler (no Wine while building).
+set(LAUNCHER_PACK "" CACHE FILEPATH "A launcher-pack for the build machine to pack with; empty: build one")
+if(LAUNCHER_PACK)
+  set(host_pack ${LAUNCHER_PACK})
+  add_custom_target(host_pack)
+else()
+  include(ExternalProject)
+  set(host_pack ${CMAKE_BINARY_DIR}/host-pack/bin/launcher-pack)
+  ExternalProject_Add(host_pack
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}/pack/host
+    BINARY_DIR ${CMAKE_BINARY_DIR}/host-pack
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${host_pack})
+endif()
+
+# bin/NAME.exe: the stub target STUB with the blocks packed in.
+function(pack_blocks stub name)
+  set(packed ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name}.exe)
+  add_custom_command(OUTPUT ${packed}
+    COMMAND ${host_pack} --stub $<TARGET_FILE:${stub}> --lesson ${LAUNCHER_PACKED_IMAGE}
+            --notice ${LAUNCHER_PACKED_NOTICE} --notes ${LAUNCHER_PACKED_NOTES} --output ${packed}
+    DEPENDS ${stub} host_pack ${host_pack} ${LAUNCHER_PACKED_IMAGE} ${LAUNCHER_PACKED_NOTICE} ${LAUNCHER_PACKED_NOTES}
+    COMMENT "Packing ${name}.exe")
+  add_custom_target(${name} ALL DEPENDS ${packed})
+endfunction()

@@ -1,19 +1,13 @@
-/* The packaged blocks, taken from the checked assets at build time. They sit in
-   a read-only section of their own, page-aligned in the file as in memory, so
-   the loader maps them from the file instead of reading them into private
-   memory; nothing copies them at run time. */
+/* The native build's blocks, for the portable core's tests: the files the
+   Windows launcher packs, laid out as the packer lays them out
+   (pack/block_section.h). The Windows builds link no blocks: the packer adds
+   them to the linked stub. */
 
-#if defined(_WIN32)
-  .section .lesson, "dr"
-#else
   .section .note.GNU-stack, "", @progbits
   .section .rodata.lesson, "a"
-#endif
 
-.macro block name, file
+.macro block file
   .p2align 12
-  .globl \name
-\name:
   .long 1
   .long 2f - 1f
 1:
@@ -21,6 +15,11 @@
 2:
 .endm
 
-  block launcher_tutorial_image_block, TUTORIAL_IMAGE
-  block launcher_submission_notice_block, SUBMISSION_NOTICE
-  block launcher_tutorial_notes_block, TUTORIAL_NOTES
+  .p2align 12
+  .globl launcher_block_section_start
+launcher_block_section_start:
+  block TUTORIAL_IMAGE
+  block SUBMISSION_NOTICE
+  block TUTORIAL_NOTES
+  .globl launcher_block_section_end
+launcher_block_section_end:

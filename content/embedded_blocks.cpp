@@ -1,13 +1,50 @@
 #include "content/embedded_blocks.h"
 
-#include <cstring>
+#include <string_view>
 
-std::span<const std::uint8_t> BlockData(const std::uint8_t* block) {
-  std::uint32_t length;
-  std::memcpy(&length, block + 4, sizeof length);  // little-endian on every target here
-  return {block + 8, length};
+#include "pack/block_section.h"
+#include "pack/pe_headers.h"
+
+namespace {
+
+#if defined(_WIN32)
+
+// The base of this image, where its headers are mapped (a linker symbol).
+extern "C" const std::uint8_t __ImageBase[];
+
+// The packer adds the blocks' section to a linked stub; the mark says the stub
+// is one.
+[[gnu::used]] constexpr char kStubMark[] = "zorvalin launcher stub: its blocks go in the last section, .lesson";
+static_assert(std::string_view(kStubMark).size() == kStubMarkHead.size() + kStubMarkTail.size() &&
+              std::string_view(kStubMark).starts_with(kStubMarkHead) &&
+              std::string_view(kStubMark).ends_with(kStubMarkTail));
+
+std::span<const std::uint8_t> BlockSection() {
+  // The headers' page is mapped whole.
+  const std::span<const std::uint8_t> headers_page(__ImageBase, kBlockAlignment);
+  const PeHeaders headers = ReadPeHeaders(headers_page);
+  SectionHeader section;
+  if (headers.fault != PeFault::kNone || !FindSection(headers_page, headers, kBlockSectionName, section)) return {};
+  return {__ImageBase + section.virtual_address, section.virtual_size};
 }
 
-std::span<const std::uint8_t> TutorialImage() { return BlockData(kTutorialImageBlock); }
-std::span<const std::uint8_t> SubmissionNotice() { return BlockData(kSubmissionNoticeBlock); }
-std::span<const std::uint8_t> TutorialNotes() { return BlockData(kTutorialNotesBlock); }
+#else
+
+// Natively the blocks come from content/embedded_blocks.S.
+extern "C" const std::uint8_t kBlockSectionStart[] __asm__("launcher_block_section_start");
+extern "C" const std::uint8_t kBlockSectionEnd[] __asm__("launcher_block_section_end");
+
+std::span<const std::uint8_t> BlockSection() { return {kBlockSectionStart, kBlockSectionEnd}; }
+
+#endif
+
+std::span<const std::uint8_t> Block(std::size_t index) {
+  const BlockWalk walk = WalkBlocks(BlockSection());
+  return index < walk.read ? walk.blocks[index].data : std::span<const std::uint8_t>{};
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> TutorialImage() { return Block(0); }
+std::span<const std::uint8_t> SubmissionNotice() { return Block(1); }
+std::span<const std::uint8_t> TutorialNotes() { return Block(2); }

@@ -1,9 +1,10 @@
-"""Tests for the build-time asset tools: check_asset.py, pad_image.py and
-make_gbk_text.py.
+"""Tests for the tools that make the sample assets: pad_image.py and
+make_gbk_text.py. The rules the assets are packed by are the packer's
+(tests/unit/pack_test.cpp).
 
 Run from the repository root with
   python3 -m unittest discover -s tests/unit -p 'test_*.py'
-or directly as python3 tests/unit/test_check_asset.py.
+or directly as python3 tests/unit/test_asset_tools.py.
 """
 import struct
 import subprocess
@@ -13,19 +14,14 @@ import unittest
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-CHECK_ASSET = ROOT / "content" / "check_asset.py"
 PAD_IMAGE = ROOT / "assets" / "pad_image.py"
 MAKE_GBK_TEXT = ROOT / "assets" / "make_gbk_text.py"
-
-sys.path.insert(0, str(CHECK_ASSET.parent))
-import check_asset  # noqa: E402  (lives in content/, beside the C++ it checks)
 
 # The size the packaged lesson program must have; small images are padded to
 # a much smaller size in these tests to keep them quick.
 PAD_SIZE = 4096
 
 I386 = 0x14C
-AMD64 = 0x8664
 
 
 def pe_image(machine=I386, subsystem=2, magic=None, optional_size=None, e_lfanew=0x40):
@@ -65,58 +61,13 @@ def patched(data, offset, value):
 
 
 GOOD_I386 = pe_image(I386)
-GOOD_AMD64 = pe_image(AMD64)
 
 # Every way a bad file is refused, and what the person who runs the build is
 # told. Each row: file name, its bytes (None: the file is not there), the tool
-# and mode that looks at it, and a fragment the one-line message must hold.
-#   image-i386 / image-amd64 / document: check_asset.py
+# that looks at it, and a fragment the one-line message must hold.
 #   pad: pad_image.py IN OUT 4096
 #   source: make_gbk_text.py IN OUT
 BAD_FILES = [
-    # images
-    ("missing.exe", None, "image-i386", "does not exist"),
-    ("empty.exe", b"", "image-i386", "is empty"),
-    ("text.exe", b"hello, this is not a program\r\n" * 4, "image-i386", "no MZ signature"),
-    ("elf.exe", b"\x7fELF" + bytes(200), "image-amd64", "no MZ signature"),
-    ("stub.exe", b"MZ" + bytes(30), "image-i386", "less than the 64-byte DOS header"),
-    ("far.exe", patched(GOOD_I386, 0x3C, struct.pack("<I", 0x10000)), "image-i386",
-     "e_lfanew) 0x10000 is out of range"),
-    ("edge.exe", patched(GOOD_I386, 0x3C, struct.pack("<I", len(GOOD_I386) - 23)), "image-i386",
-     "is out of range"),
-    ("ne.exe", patched(GOOD_I386, 0x40, b"NE\0\0"), "image-i386", "no PE signature"),
-    ("pe64.exe", GOOD_AMD64, "image-i386", "machine is 0x8664 (amd64), expected 0x14C (i386)"),
-    ("pe32.exe", GOOD_I386, "image-amd64", "machine is 0x14C (i386), expected 0x8664 (amd64)"),
-    ("arm.exe", pe_image(0xAA64, magic=0x20B), "image-amd64", "machine is 0xAA64 (ARM64)"),
-    ("console.exe", pe_image(I386, subsystem=3), "image-i386",
-     "subsystem is 3 (Windows console), expected 2 (Windows GUI)"),
-    ("console64.exe", pe_image(AMD64, subsystem=3), "image-amd64", "subsystem is 3 (Windows console)"),
-    ("native.exe", pe_image(AMD64, subsystem=1), "image-amd64", "subsystem is 1 (native)"),
-    ("noopt.exe", pe_image(I386, optional_size=0), "image-i386", "optional header cut short"),
-    ("cutopt.exe", GOOD_I386[:0x40 + 24 + 40], "image-i386", "optional header cut short"),
-    ("mixed.exe", pe_image(I386, magic=0x20B, optional_size=0xE0), "image-i386",
-     "magic is 0x20B, expected 0x10B (PE32)"),
-    # documents
-    ("missing.txt", None, "document", "does not exist"),
-    ("empty.txt", b"", "document", "is empty"),
-    ("utf8bom.txt", b"\xef\xbb\xbf" + "投稿\r\n".encode("gbk"), "document", "UTF-8 byte-order mark"),
-    ("utf16le.txt", b"\xff\xfe" + "投稿\r\n".encode("utf-16-le"), "document", "UTF-16 byte-order mark"),
-    ("utf16be.txt", b"\xfe\xff" + "投稿\r\n".encode("utf-16-be"), "document", "UTF-16 byte-order mark"),
-    ("utf16.txt", "ab\r\n".encode("utf-16-le"), "document", "NUL byte at byte offset 1"),
-    ("nul.txt", b"line one\r\nline\0two\r\n", "document", "NUL byte at byte offset 14"),
-    # Some UTF-8 text is also well-formed GBK ("说明" is); this is not.
-    ("utf8.txt", "ok\r\n教程网 投稿\r\n".encode("utf-8"), "document", "not valid GBK at byte offset 12 (bytes 91 20)"),
-    ("badtrail.txt", b"ab\r\n\xa2\xa0\r\n", "document", "not valid GBK at byte offset 4"),
-    ("cutchar.txt", b"abc\r\n\xb5", "document", "not valid GBK at byte offset 5"),
-    ("leadcr.txt", b"ab\xb5\r\n", "document", "not valid GBK at byte offset 2"),
-    ("lf.txt", "第一行\r\n第二行\r\n第三行\n第四行\r\n".encode("gbk"), "document",
-     "line 3 ends in a bare LF (every line must end in CR LF)"),
-    ("lastlf.txt", b"one\r\ntwo\n", "document", "line 2 ends in a bare LF"),
-    ("unix.txt", b"one\ntwo\n", "document", "line 1 ends in a bare LF"),
-    ("cr.txt", b"one\r\ntwo\rthree\r\n", "document", "line 2 ends in a bare CR"),
-    ("lastcr.txt", b"one\r\ntwo\r", "document", "line 2 ends in a bare CR"),
-    ("crcrlf.txt", b"one\r\r\n", "document", "line 1 ends in a bare CR"),
-    ("open.txt", "第一行\r\n最后一行".encode("gbk"), "document", "the last line (line 2) does not end in CR LF"),
     # padding the lesson program
     ("big.exe", GOOD_I386 + bytes(PAD_SIZE), "pad", f"larger than the target {PAD_SIZE}"),
     ("notpe.exe", b"just some bytes" * 10, "pad", "not a Windows program"),
@@ -148,20 +99,7 @@ class BadFiles(unittest.TestCase):
                     path = tmp / name
                     if data is not None:
                         path.write_bytes(data)
-                    if kind.startswith("image-"):
-                        self._image(path, kind[len("image-"):], fragment)
-                    elif kind == "document":
-                        self._document(path, fragment)
-                    else:
-                        self._writer(path, kind, fragment)
-
-    def _image(self, path, machine, fragment):
-        self.assertIn(fragment, str(check_asset.check_image(str(path), machine)))
-        self._one_line_from(run(CHECK_ASSET, "image", path, machine), path, fragment)
-
-    def _document(self, path, fragment):
-        self.assertIn(fragment, str(check_asset.check_document(str(path))))
-        self._one_line_from(run(CHECK_ASSET, "document", path), path, fragment)
+                    self._writer(path, kind, fragment)
 
     def _writer(self, path, kind, fragment):
         out = path.with_name(path.name + ".out")
@@ -185,29 +123,13 @@ class BadFiles(unittest.TestCase):
         self.assertIn(fragment, lines[0])
 
 
-class GoodFiles(unittest.TestCase):
+class SampleDocuments(unittest.TestCase):
     def setUp(self):
         self._tmp = tempfile.TemporaryDirectory()
         self.tmp = Path(self._tmp.name)
 
     def tearDown(self):
         self._tmp.cleanup()
-
-    def assertGood(self, *args):
-        result = run(CHECK_ASSET, *args)
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
-
-    def test_minimal_programs_pass_for_their_own_machine(self):
-        for machine, data in (("i386", GOOD_I386), ("amd64", GOOD_AMD64)):
-            with self.subTest(machine=machine):
-                self.assertIsNone(check_asset.image_problem(data, machine))
-                path = self.tmp / f"{machine}.exe"
-                path.write_bytes(data)
-                self.assertIsNone(check_asset.check_image(str(path), machine))
-                self.assertGood("image", path, machine)
-
-    def test_headers_placed_further_into_the_file_pass(self):
-        self.assertIsNone(check_asset.image_problem(pe_image(AMD64, e_lfanew=0x80), "amd64"))
 
     def test_shipped_documents_convert_to_the_exact_files_the_launcher_writes(self):
         expected = {"tougao": (459, 17), "shuoming": (451, 27)}
@@ -225,8 +147,6 @@ class GoodFiles(unittest.TestCase):
                 self.assertNotIn(b"\n", data.replace(b"\r\n", b""))
                 self.assertNotIn(b"\r", data.replace(b"\r\n", b""))
                 self.assertFalse(data.startswith((b"\xef\xbb\xbf", b"\xff\xfe", b"\xfe\xff")))
-                self.assertIsNone(check_asset.document_problem(data))
-                self.assertGood("document", out)
 
     def test_conversion_keeps_the_text_and_ends_the_last_line_too(self):
         source = self.tmp / "a.utf8"
@@ -264,7 +184,6 @@ class Padding(unittest.TestCase):
                 data = self.pad(self.tmp / "padded.exe", size)
                 self.assertEqual(len(data), size)
                 self.assertEqual(data[:len(self.image)], self.image)
-                self.assertIsNone(check_asset.image_problem(data, "i386"))
                 self.assertFalse((self.tmp / "padded.exe.tmp").exists())
 
     def test_two_runs_give_the_same_bytes(self):

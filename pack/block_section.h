@@ -1,0 +1,54 @@
+#pragma once
+// The launcher's blocks: one section of their own, the last of the image,
+// holding the lesson, the submission notice and the tutorial notes in that
+// order. Each block is a 32-bit marker (1), a 32-bit length and the bytes, and
+// starts on a 4 KiB boundary of the section, which itself starts on one in
+// the file and in memory, so the loader maps every block straight from the file.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+inline constexpr std::string_view kBlockSectionName = ".lesson";
+inline constexpr std::uint32_t kBlockAlignment = 0x1000;
+inline constexpr std::uint32_t kBlockMarker = 1;
+inline constexpr std::size_t kBlockHeaderSize = 8;
+inline constexpr std::size_t kBlockCount = 3;
+// Section characteristics: initialized data, readable.
+inline constexpr std::uint32_t kBlockSectionCharacteristics = 0x40000040;
+
+// Every launcher stub carries the mark, the two halves joined, and the packer
+// packs only a file that does. Only a stub holds it whole: the packer itself
+// holds the halves, or it would pass for a stub.
+inline constexpr std::string_view kStubMarkHead = "zorvalin launcher stub: ";
+inline constexpr std::string_view kStubMarkTail = "its blocks go in the last section, .lesson";
+
+struct StoredBlock {
+  std::uint32_t marker = 0;
+  std::span<const std::uint8_t> data;
+};
+
+enum class BlockWalkEnd { kAllRead, kMissing, kOverruns };
+
+struct BlockWalk {
+  std::array<StoredBlock, kBlockCount> blocks{};
+  std::size_t read = 0;  // blocks read whole, from the first
+  BlockWalkEnd end = BlockWalkEnd::kAllRead;
+  std::uint32_t overrun_length = 0;  // of block `read`, when it runs past the section
+};
+
+BlockWalk WalkBlocks(std::span<const std::uint8_t> section);
+
+using BlockContents = std::array<std::span<const std::uint8_t>, kBlockCount>;
+
+// The size of the section's data holding these blocks.
+std::size_t BlockSectionSize(const BlockContents& blocks);
+// Writes that data to `section`, which is BlockSectionSize bytes or more and
+// zero-filled.
+void WriteBlockSection(const BlockContents& blocks, std::span<std::uint8_t> section);
+
+constexpr std::size_t AlignUp(std::size_t value, std::size_t alignment) {
+  return (value + alignment - 1) / alignment * alignment;
+}

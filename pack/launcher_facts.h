@@ -1,0 +1,25 @@
+#pragma once
+// The facts every launcher a site ships must have, checked on its bytes:
+//   - a PE32 program for i386 with the Windows GUI subsystem;
+//   - imports from Windows' own DLLs only, so it runs on a bare system;
+//   - no manifest and no version resource: Windows runs it as the plain legacy
+//     program it is, and nothing in it names a version a vendor could mistake
+//     for another build's;
+//   - the program icon, the icon group DEFAULT_ICON;
+//   - the three blocks in the .lesson section, each with marker 1, the lesson
+//     keeping the lesson's rules and each document the text rules.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+struct LauncherCheck {
+  std::vector<std::string> problems;  // one per failed fact
+  std::vector<std::string> facts;     // what it is, when no fact failed
+};
+
+LauncherCheck CheckLauncher(std::span<const std::uint8_t> launcher);
+
+// Windows' own DLLs; compared without regard to case.
+bool IsWindowsDll(std::string name);

@@ -1,0 +1,91 @@
+#pragma once
+// The headers of a PE file (or of a mapped image: the headers are mapped as
+// they are in the file), read from a byte span without trusting any field.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+inline constexpr std::uint16_t kMachineI386 = 0x14C;
+inline constexpr std::uint16_t kMachineAmd64 = 0x8664;
+inline constexpr std::uint16_t kMagicPe32 = 0x10B;
+inline constexpr std::uint16_t kMagicPe32Plus = 0x20B;
+inline constexpr std::uint16_t kSubsystemWindowsGui = 2;
+
+inline constexpr std::size_t kDosHeaderSize = 0x40;
+inline constexpr std::size_t kCoffHeaderSize = 20;
+inline constexpr std::size_t kSectionHeaderSize = 40;
+// Offsets in the optional header, the same for PE32 and PE32+.
+inline constexpr std::size_t kSectionAlignmentField = 32;
+inline constexpr std::size_t kFileAlignmentField = 36;
+inline constexpr std::size_t kSizeOfImageField = 56;
+inline constexpr std::size_t kSizeOfHeadersField = 60;
+inline constexpr std::size_t kCheckSumField = 64;
+inline constexpr std::size_t kSubsystemField = 68;
+
+inline constexpr std::size_t kImportDirectory = 1;
+inline constexpr std::size_t kResourceDirectory = 2;
+inline constexpr std::size_t kCertificateDirectory = 4;
+
+// How far the headers could be read; every field before the fault is valid.
+enum class PeFault {
+  kNone,
+  kEmpty,
+  kNoMz,
+  kDosHeaderCut,
+  kPeOffsetOutOfRange,
+  kNoPeSignature,
+  kOptionalHeaderCut,  // it ends before the subsystem field
+  kUnknownMagic,
+  kSectionTableCut,
+};
+
+struct SectionHeader {
+  std::string_view name;  // up to 8 bytes, without the NUL padding
+  std::uint32_t virtual_size = 0;
+  std::uint32_t virtual_address = 0;
+  std::uint32_t raw_size = 0;
+  std::uint32_t raw_pointer = 0;
+  std::uint32_t characteristics = 0;
+};
+
+struct PeHeaders {
+  PeFault fault = PeFault::kNone;
+  std::uint32_t pe_offset = 0;  // e_lfanew
+  std::uint16_t machine = 0;
+  std::uint16_t section_count = 0;
+  std::size_t optional_offset = 0;
+  std::uint16_t optional_size = 0;
+  std::uint16_t magic = 0;
+  std::uint16_t subsystem = 0;
+  std::uint32_t section_alignment = 0;
+  std::uint32_t file_alignment = 0;
+  std::uint32_t size_of_image = 0;
+  std::uint32_t size_of_headers = 0;
+  std::uint32_t checksum = 0;
+  std::size_t directory_offset = 0;  // of the data directories
+  std::uint32_t directory_count = 0;  // as many as the optional header holds
+  std::size_t section_table = 0;
+
+  std::size_t SectionTableEnd() const { return section_table + kSectionHeaderSize * section_count; }
+};
+
+PeHeaders ReadPeHeaders(std::span<const std::uint8_t> bytes);
+
+// Section `index` of headers whose read got past the section table.
+SectionHeader ReadSection(std::span<const std::uint8_t> bytes, const PeHeaders& headers, std::size_t index);
+
+// The first section of that name, or false.
+bool FindSection(std::span<const std::uint8_t> bytes, const PeHeaders& headers, std::string_view name,
+                 SectionHeader& found);
+
+struct DataDirectory {
+  std::uint32_t address = 0;
+  std::uint32_t size = 0;
+};
+// An empty one when the optional header holds fewer directories.
+DataDirectory ReadDataDirectory(std::span<const std::uint8_t> bytes, const PeHeaders& headers, std::size_t index);
+
+std::uint16_t ReadU16(std::span<const std::uint8_t> bytes, std::size_t offset);
+std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t offset);

@@ -1,0 +1,11 @@
+#pragma once
+// The rules for the two documents the launcher writes and opens in Notepad:
+// GBK text without a byte-order mark or NUL, every line ended by CR LF.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+// What is wrong with the text, or nothing when it keeps every rule.
+std::optional<std::string> DocumentProblem(std::span<const std::uint8_t> text);
