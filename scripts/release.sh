@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds what a site ships, checks the facts every shipped launcher must have,
-# and only then replaces dist/ with the site's kit and its SHA256SUMS, signed
-# when the LAUNCHER_SIGN_* settings are given. Usage, as root on Debian 12
-# (see the README):
+# Builds what a site ships, checks the facts every shipped launcher must have
+# (launcher-pack --check), and only then replaces dist/ with the site's kit and
+# its SHA256SUMS, signed when the LAUNCHER_SIGN_* settings are given. Usage, as
+# root on Debian 12 (see the README):
 #
 #   [LAUNCHER_SIGN_PKCS12=FILE LAUNCHER_SIGN_PASSWORD=...] \
 #     scripts/release.sh [-DLAUNCHER_TUTORIAL_IMAGE=... -DLAUNCHER_SITE_HOST=... ...]
@@ -40,22 +40,28 @@ export SOURCE_DATE_EPOCH
 
 build=build/release
 cmake --preset win32 -B "$build" --fresh -DBUILD_TESTING=OFF "$@"
-cmake --build "$build" --target launcher
+cmake --build "$build" --target launcher launcher-pack
+# The packer the build packed with, built by the host's compiler.
+native_pack=$build/host-pack/bin/launcher-pack
+
+# It runs on a fresh Debian 12: it needs no library beyond the C and C++
+# runtimes every Debian 12 has (libc6, libstdc++6, libgcc-s1; apt needs them).
+foreign=$(objdump -p "$native_pack" | awk '$1 == "NEEDED" { print $2 }' |
+          grep -vxE 'libc\.so\.6|libm\.so\.6|libstdc\+\+\.so\.6|libgcc_s\.so\.1' || true)
+[[ -z $foreign ]] || stop "$native_pack needs $(echo $foreign), which a fresh Debian 12 may lack"
 
 # The one check of a launcher's facts, before and after signing.
-# TODO(pack): `launcher-pack --check "$1"` replaces this call.
-staged=$build/assets/staged
 check_launcher() {
-  python3 content/check_release.py "$1" "$staged/velto77.exe" "$staged/tougao.txt" "$staged/shuoming.txt"
+  "$native_pack" --check "$1"
 }
 check_launcher "$build/bin/launcher.exe" || stop "the launcher above is not fit to ship"
 
 # The site's kit: each file's name in dist/ and where the build leaves it.
-# TODO(pack): add launcher-stub.exe and launcher-pack.exe from $build/bin, and
-# the native launcher-pack from a native build of its own, checked to need
-# nothing beyond Debian 12's libc6 and libstdc++6.
 declare -A kit=(
   [launcher.exe]=$build/bin/launcher.exe
+  [launcher-stub.exe]=$build/bin/launcher-stub.exe
+  [launcher-pack.exe]=$build/bin/launcher-pack.exe
+  [launcher-pack]=$native_pack
 )
 mapfile -t names < <(printf '%s\n' "${!kit[@]}" | LC_ALL=C sort)
 

@@ -24,10 +24,9 @@ fail() {
 nothing_left_in_tmp() {
   [[ -z $(ls -A "$TMPDIR") ]] || fail "$1 left temporary files: $(ls -A "$TMPDIR")"
 }
-staged=$src/build/release/assets/staged
-# TODO(pack): `launcher-pack --check "$1"` replaces this call.
+# The kit's own packer, as a site checks a launcher.
 check_launcher() {
-  python3 "$src/content/check_release.py" "$1" "$staged/velto77.exe" "$staged/tougao.txt" "$staged/shuoming.txt"
+  "$unsigned/launcher-pack" --check "$1" >/dev/null
 }
 verifies() {
   osslsigncode verify -CAfile "$LAUNCHER_SIGN_CAFILE" -in "$1" >"$work/verify.log" 2>&1
