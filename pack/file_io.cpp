@@ -108,7 +108,7 @@ bool SameFile(const std::string& a, const std::string& b) {
          x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
-std::optional<std::string> ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+std::optional<std::string> WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   const std::string temporary = path + "." + std::to_string(GetCurrentProcessId()) + ".partial";
   OwnedFile out(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) return "cannot be written in its folder (" + ErrorText(GetLastError()) + ")";
@@ -149,7 +149,7 @@ bool SameFile(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
-std::optional<std::string> ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+std::optional<std::string> WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   const std::string temporary = path + "." + std::to_string(getpid()) + ".partial";
   // An executable, as a linker would make it; the umask applies.
   OwnedFile out(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0777));

@@ -19,4 +19,4 @@ bool SameFile(const std::string& a, const std::string& b);
 
 // Writes `bytes` to a new file beside `path`, then renames it to `path`; on
 // any failure removes it and says why.
-std::optional<std::string> ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
+std::optional<std::string> WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);

@@ -52,7 +52,7 @@ int Pack(const std::map<std::string, std::string>& paths) {
   }
   const Packed packed = PackLauncher(files[0].bytes, {files[1].bytes, files[2].bytes, files[3].bytes});
   if (packed.problem) return Refuse(paths.at(inputs[static_cast<int>(packed.problem->input)]), packed.problem->text);
-  if (auto problem = ReplaceFile(output, packed.launcher)) return Refuse(output, *problem);
+  if (auto problem = WriteWholeFile(output, packed.launcher)) return Refuse(output, *problem);
   return 0;
 }
 
