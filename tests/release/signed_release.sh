@@ -108,4 +108,5 @@ for case in "${cases[@]}"; do
 done
 
 ((failures == 0)) || { echo "$failures failures" >&2; exit 1; }
-echo "signed release checked in $(( $(date +%s) - start )) s: $(cat "$dist/SHA256SUMS")"
+echo "signed release checked in $(( $(date +%s) - start )) s:"
+cat "$dist/SHA256SUMS"
