@@ -1,6 +1,5 @@
 #include "pack/block_section.h"
 
-#include <algorithm>
 
 #include "pack/pe_headers.h"
 
@@ -20,26 +19,20 @@ BlockWalk WalkBlocks(std::span<const std::uint8_t> section) {
       return walk;
     }
     walk.blocks[walk.read] = {ReadU32(section, offset), section.subspan(data, length)};
-    offset = AlignUp(data + length, kBlockAlignment);
+    offset = static_cast<std::size_t>(AlignUp(data + length, kBlockAlignment));  // at most the section's size, rounded
   }
   return walk;
 }
 
 std::size_t BlockSectionSize(const BlockContents& blocks) {
   std::size_t size = 0;
-  for (const auto& block : blocks) size = AlignUp(size, kBlockAlignment) + kBlockHeaderSize + block.size();
+  for (const auto& block : blocks) {
+    size = static_cast<std::size_t>(AlignUp(size, kBlockAlignment)) + kBlockHeaderSize + block.size();
+  }
   return size;
 }
 
-void WriteBlockSection(const BlockContents& blocks, std::span<std::uint8_t> section) {
-  std::size_t offset = 0;
-  for (const auto& block : blocks) {
-    offset = AlignUp(offset, kBlockAlignment);
-    const std::uint32_t header[] = {kBlockMarker, static_cast<std::uint32_t>(block.size())};
-    for (std::uint32_t field : header) {
-      for (int i = 0; i < 4; ++i) section[offset++] = static_cast<std::uint8_t>(field >> 8 * i);
-    }
-    std::copy(block.begin(), block.end(), section.begin() + offset);
-    offset += block.size();
-  }
+void WriteBlockHeader(std::span<const std::uint8_t> block, std::span<std::uint8_t> header) {
+  const std::uint32_t fields[] = {kBlockMarker, static_cast<std::uint32_t>(block.size())};
+  for (std::size_t i = 0; i < kBlockHeaderSize; ++i) header[i] = static_cast<std::uint8_t>(fields[i / 4] >> 8 * (i % 4));
 }

@@ -45,10 +45,11 @@ using BlockContents = std::array<std::span<const std::uint8_t>, kBlockCount>;
 
 // The size of the section's data holding these blocks.
 std::size_t BlockSectionSize(const BlockContents& blocks);
-// Writes that data to `section`, which is BlockSectionSize bytes or more and
-// zero-filled.
-void WriteBlockSection(const BlockContents& blocks, std::span<std::uint8_t> section);
+// The marker and length that go before `block`, written to `header`
+// (kBlockHeaderSize bytes).
+void WriteBlockHeader(std::span<const std::uint8_t> block, std::span<std::uint8_t> header);
 
-constexpr std::size_t AlignUp(std::size_t value, std::size_t alignment) {
+// In 64 bits, so that no layout a 32-bit packer reckons can wrap.
+constexpr std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
   return (value + alignment - 1) / alignment * alignment;
 }

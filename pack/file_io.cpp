@@ -7,7 +7,9 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -25,27 +27,27 @@ std::string ErrorText(DWORD error) {
   }
 }
 
-class OwnedFile {
+class OwnedHandle {
 public:
-  explicit OwnedFile(HANDLE handle) : handle_(handle) {}
-  OwnedFile(const OwnedFile&) = delete;
-  OwnedFile& operator=(const OwnedFile&) = delete;
-  ~OwnedFile() { Close(); }
+  explicit OwnedHandle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  ~OwnedHandle() { Close(); }
   bool Close() {
-    const bool closed = handle_ == INVALID_HANDLE_VALUE || CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
+    const bool closed = !handle_ || CloseHandle(handle_);
+    handle_ = nullptr;
     return closed;
   }
   HANDLE get() const { return handle_; }
-  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
+  explicit operator bool() const { return handle_ != nullptr; }
 
 private:
   HANDLE handle_;
 };
 
-OwnedFile OpenToRead(const std::string& path) {
-  return OwnedFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+OwnedHandle OpenToRead(const std::string& path) {
+  return OwnedHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 #else
@@ -80,68 +82,87 @@ std::string ReadProblem(bool missing, const std::string& reason) {
 
 #if defined(_WIN32)
 
-FileBytes ReadWholeFile(const std::string& path) {
-  FileBytes file;
-  const OwnedFile in = OpenToRead(path);
+InputFile::InputFile(const std::string& path) {
+  const OwnedHandle in = OpenToRead(path);
   BY_HANDLE_FILE_INFORMATION info;
   if (!in || !GetFileInformationByHandle(in.get(), &info)) {
     const DWORD error = GetLastError();
-    file.problem = ReadProblem(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND, ErrorText(error));
-    return file;
+    problem_ = ReadProblem(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND, ErrorText(error));
+    return;
   }
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return file.problem = "is a directory, not a file", file;
-  if (info.nFileSizeHigh != 0) return file.problem = "is too large (4 GiB or more)", file;
-  file.bytes.resize(info.nFileSizeLow);
-  DWORD done = 0;
-  if (!ReadFile(in.get(), file.bytes.data(), info.nFileSizeLow, &done, nullptr) || done != info.nFileSizeLow) {
-    file.problem = "cannot be read (" + ErrorText(GetLastError()) + ")";
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    problem_ = "is a directory, not a file";
+    return;
   }
-  return file;
+  if (info.nFileSizeHigh != 0) {
+    problem_ = "is too large (4 GiB or more)";
+    return;
+  }
+  if (info.nFileSizeLow == 0) return;  // an empty file cannot be mapped, and has no bytes to map
+  const OwnedHandle mapping(CreateFileMappingA(in.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+  const void* view = mapping ? MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0) : nullptr;
+  if (!view) {
+    problem_ = "cannot be read (" + ErrorText(GetLastError()) + ")";
+    return;
+  }
+  bytes_ = {static_cast<const std::uint8_t*>(view), info.nFileSizeLow};
+}
+
+InputFile::~InputFile() {
+  if (!bytes_.empty()) UnmapViewOfFile(bytes_.data());
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  const OwnedFile first = OpenToRead(a);
-  const OwnedFile second = OpenToRead(b);
+  const OwnedHandle first = OpenToRead(a);
+  const OwnedHandle second = OpenToRead(b);
   BY_HANDLE_FILE_INFORMATION x, y;
   return first && second && GetFileInformationByHandle(first.get(), &x) &&
          GetFileInformationByHandle(second.get(), &y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
          x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
-std::optional<std::string> WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+std::optional<std::string> WriteWholeFile(const std::string& path,
+                                          const std::vector<std::span<const std::uint8_t>>& pieces) {
   const std::string temporary = path + "." + std::to_string(GetCurrentProcessId()) + ".partial";
-  OwnedFile out(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  OwnedHandle out(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) return "cannot be written in its folder (" + ErrorText(GetLastError()) + ")";
-  DWORD done = 0;
-  const bool written = WriteFile(out.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) &&
-                       done == bytes.size();
-  DWORD error = GetLastError();
-  if (written && out.Close() && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return std::nullopt;
+  bool written = true;
+  for (const auto& piece : pieces) {
+    DWORD done = 0;
+    written = written && WriteFile(out.get(), piece.data(), static_cast<DWORD>(piece.size()), &done, nullptr) &&
+              done == piece.size();
   }
-  if (written) error = GetLastError();
-  out.Close();
+  written = out.Close() && written;
+  if (written && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return std::nullopt;
+  const DWORD error = GetLastError();
   DeleteFileA(temporary.c_str());
   return "cannot be written (" + ErrorText(error) + ")";
 }
 
 #else
 
-FileBytes ReadWholeFile(const std::string& path) {
-  FileBytes file;
+InputFile::InputFile(const std::string& path) {
   const OwnedFile in(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info;
-  if (!in || fstat(in.get(), &info) != 0) return file.problem = ReadProblem(errno == ENOENT, ErrorText(errno)), file;
-  if (S_ISDIR(info.st_mode)) return file.problem = "is a directory, not a file", file;
-  file.bytes.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < file.bytes.size()) {
-    const ssize_t got = read(in.get(), file.bytes.data() + done, file.bytes.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return file.problem = "cannot be read (" + ErrorText(got < 0 ? errno : EIO) + ")", file;
-    done += static_cast<std::size_t>(got);
+  if (!in || fstat(in.get(), &info) != 0) {
+    problem_ = ReadProblem(errno == ENOENT, ErrorText(errno));
+    return;
   }
-  return file;
+  if (S_ISDIR(info.st_mode)) {
+    problem_ = "is a directory, not a file";
+    return;
+  }
+  if (info.st_size == 0) return;  // an empty file cannot be mapped, and has no bytes to map
+  void* view = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, in.get(), 0);
+  if (view == MAP_FAILED) {
+    problem_ = "cannot be read (" + ErrorText(errno) + ")";
+    return;
+  }
+  bytes_ = {static_cast<const std::uint8_t*>(view), static_cast<std::size_t>(info.st_size)};
+}
+
+InputFile::~InputFile() {
+  if (!bytes_.empty()) munmap(const_cast<std::uint8_t*>(bytes_.data()), bytes_.size());
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -149,18 +170,20 @@ bool SameFile(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
-std::optional<std::string> WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+std::optional<std::string> WriteWholeFile(const std::string& path,
+                                          const std::vector<std::span<const std::uint8_t>>& pieces) {
   const std::string temporary = path + "." + std::to_string(getpid()) + ".partial";
   // An executable, as a linker would make it; the umask applies.
   OwnedFile out(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0777));
   if (!out) return "cannot be written in its folder (" + ErrorText(errno) + ")";
-  std::size_t done = 0;
   int error = 0;
-  while (done < bytes.size() && error == 0) {
-    const ssize_t put = write(out.get(), bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) error = put < 0 ? errno : EIO;
-    else done += static_cast<std::size_t>(put);
+  for (auto piece : pieces) {
+    while (!piece.empty() && error == 0) {
+      const ssize_t put = write(out.get(), piece.data(), piece.size());
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) error = put < 0 ? errno : EIO;
+      else piece = piece.subspan(static_cast<std::size_t>(put));
+    }
   }
   if (error == 0 && !out.Close()) error = errno;
   if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;

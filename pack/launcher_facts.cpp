@@ -145,6 +145,17 @@ std::string Joined(const std::vector<std::string>& parts, const char* separator)
   return out;
 }
 
+// Compared without regard to case: the linker writes "KERNEL32.dll" and
+// "ole32.dll" as the import libraries spell them.
+bool IsWindowsDll(std::string name) {
+  static const char* const kWindowsDlls[] = {
+      "kernel32.dll", "user32.dll",  "gdi32.dll",   "shell32.dll",  "ole32.dll",  "oleaut32.dll",
+      "msvcrt.dll",   "advapi32.dll", "comctl32.dll", "comdlg32.dll", "shlwapi.dll", "ws2_32.dll",
+      "wininet.dll",  "urlmon.dll",  "winmm.dll",   "imm32.dll",    "version.dll", "ntdll.dll"};
+  std::transform(name.begin(), name.end(), name.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+  return std::find(std::begin(kWindowsDlls), std::end(kWindowsDlls), name) != std::end(kWindowsDlls);
+}
+
 void CheckImports(const Image& image, LauncherCheck& check) {
   const std::vector<std::string> dlls = ImportedDlls(image);
   std::vector<std::string> foreign;
@@ -209,15 +220,6 @@ void CheckBlocks(std::span<const std::uint8_t> launcher, const Image& image, std
 }
 
 }  // namespace
-
-bool IsWindowsDll(std::string name) {
-  static const char* const kWindowsDlls[] = {
-      "kernel32.dll", "user32.dll",  "gdi32.dll",   "shell32.dll",  "ole32.dll",  "oleaut32.dll",
-      "msvcrt.dll",   "advapi32.dll", "comctl32.dll", "comdlg32.dll", "shlwapi.dll", "ws2_32.dll",
-      "wininet.dll",  "urlmon.dll",  "winmm.dll",   "imm32.dll",    "version.dll", "ntdll.dll"};
-  std::transform(name.begin(), name.end(), name.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
-  return std::find(std::begin(kWindowsDlls), std::end(kWindowsDlls), name) != std::end(kWindowsDlls);
-}
 
 LauncherCheck CheckLauncher(std::span<const std::uint8_t> launcher) {
   LauncherCheck check;

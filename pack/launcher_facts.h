@@ -20,6 +20,3 @@ struct LauncherCheck {
 };
 
 LauncherCheck CheckLauncher(std::span<const std::uint8_t> launcher);
-
-// Windows' own DLLs; compared without regard to case.
-bool IsWindowsDll(std::string name);

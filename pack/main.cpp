@@ -1,9 +1,11 @@
 // launcher-pack: a launcher from a stub and a lesson's three files, or the
 // facts of a launcher. See the usage below and the README's "For the site".
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "pack/file_io.h"
 #include "pack/launcher_facts.h"
@@ -28,9 +30,9 @@ int Refuse(const std::string& path, const std::string& problem) {
 }
 
 int Check(const std::string& path) {
-  const FileBytes file = ReadWholeFile(path);
-  if (file.problem) return Refuse(path, *file.problem);
-  const LauncherCheck check = CheckLauncher(file.bytes);
+  const InputFile file(path);
+  if (file.problem()) return Refuse(path, *file.problem());
+  const LauncherCheck check = CheckLauncher(file.bytes());
   for (const std::string& problem : check.problems) Refuse(path, problem);
   if (!check.problems.empty()) return 1;
   std::printf("%s: every fact holds\n", path.c_str());
@@ -41,18 +43,18 @@ int Check(const std::string& path) {
 int Pack(const std::map<std::string, std::string>& paths) {
   const char* const inputs[] = {"--stub", "--lesson", "--notice", "--notes"};
   const std::string& output = paths.at("--output");
-  FileBytes files[4];
-  for (int i = 0; i < 4; ++i) {
-    const std::string& path = paths.at(inputs[i]);
-    files[i] = ReadWholeFile(path);
-    if (files[i].problem) return Refuse(path, *files[i].problem);
+  std::vector<std::unique_ptr<InputFile>> files;
+  for (const char* input : inputs) {
+    const std::string& path = paths.at(input);
+    const InputFile& file = *files.emplace_back(std::make_unique<InputFile>(path));
+    if (file.problem()) return Refuse(path, *file.problem());
     if (SameFile(path, output)) {
-      return Refuse(output, std::string("is the ") + (inputs[i] + 2) + " input (" + path + "); the output must be a file of its own");
+      return Refuse(output, std::string("is the ") + (input + 2) + " input (" + path + "); the output must be a file of its own");
     }
   }
-  const Packed packed = PackLauncher(files[0].bytes, {files[1].bytes, files[2].bytes, files[3].bytes});
+  const Packed packed = PackLauncher(files[0]->bytes(), {files[1]->bytes(), files[2]->bytes(), files[3]->bytes()});
   if (packed.problem) return Refuse(paths.at(inputs[static_cast<int>(packed.problem->input)]), packed.problem->text);
-  if (auto problem = WriteWholeFile(output, packed.launcher)) return Refuse(output, *problem);
+  if (auto problem = WriteWholeFile(output, packed.pieces)) return Refuse(output, *problem);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "pack/pack_launcher.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #include "pack/lesson_rules.h"
@@ -14,15 +15,15 @@ struct StubLayout {
   PeHeaders headers;
   std::size_t kept_sections = 0;  // every section but an earlier .lesson
   std::size_t kept_bytes = 0;     // the file up to the end of those sections' data
-  std::size_t image_end = 0;      // their end in memory
+  std::uint64_t image_end = 0;    // their end in memory
 };
 
-void WriteU16(std::vector<std::uint8_t>& out, std::size_t offset, std::uint16_t value) {
+void WriteU16(std::span<std::uint8_t> out, std::size_t offset, std::uint16_t value) {
   out[offset] = static_cast<std::uint8_t>(value);
   out[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-void WriteU32(std::vector<std::uint8_t>& out, std::size_t offset, std::uint32_t value) {
+void WriteU32(std::span<std::uint8_t> out, std::size_t offset, std::uint32_t value) {
   WriteU16(out, offset, static_cast<std::uint16_t>(value));
   WriteU16(out, offset + 2, static_cast<std::uint16_t>(value >> 16));
 }
@@ -66,15 +67,17 @@ std::optional<std::string> StubProblem(std::span<const std::uint8_t> stub, StubL
     }
     if (s.raw_size != 0) layout.kept_bytes = std::max<std::size_t>(layout.kept_bytes, s.raw_pointer + s.raw_size);
     layout.image_end =
-        std::max<std::size_t>(layout.image_end, std::size_t{s.virtual_address} + std::max(s.virtual_size, s.raw_size));
+        std::max(layout.image_end, std::uint64_t{s.virtual_address} + std::max(s.virtual_size, s.raw_size));
   }
   layout.kept_bytes = std::max<std::size_t>(layout.kept_bytes, h.size_of_headers);
   if (layout.kept_bytes > stub.size()) return "not a launcher stub: its headers run past the end of the file";
   if (!HasStubMark(stub.first(layout.kept_bytes))) {
     return "not a launcher stub: it lacks the stub's mark (pack from bin/launcher-stub.exe of a build)";
   }
-  if (!IsPowerOfTwo(h.file_alignment) || !IsPowerOfTwo(h.section_alignment) || h.file_alignment > h.section_alignment) {
-    return "not a launcher stub: its file and section alignments are not powers of two, the file's the smaller";
+  if (!IsPowerOfTwo(h.file_alignment) || !IsPowerOfTwo(h.section_alignment) || h.file_alignment > h.section_alignment ||
+      h.file_alignment > 0x10000) {
+    return "not a launcher stub: its file and section alignments are not powers of two, the file's the smaller"
+           " and at most 64 KiB";
   }
   if (const std::size_t end = blocks_end.value_or(layout.kept_bytes); end != stub.size()) {
     return "has " + std::to_string(stub.size() - end) +
@@ -90,62 +93,102 @@ std::optional<std::string> StubProblem(std::span<const std::uint8_t> stub, StubL
   return std::nullopt;
 }
 
+Packed Refused(PackInput input, std::string problem) {
+  Packed packed;
+  packed.problem = PackProblem{input, std::move(problem)};
+  return packed;
+}
+
 }  // namespace
 
-std::uint32_t PeChecksum(std::span<const std::uint8_t> image, std::size_t checksum_offset) {
+void PeChecksum::Add(std::span<const std::uint8_t> bytes) {
+  std::size_t i = 0;
+  if (length_ % 2 == 1 && !bytes.empty()) sum_ += std::uint32_t{bytes[i++]} << 8;  // the high half of a word
   std::uint64_t sum = 0;
-  for (std::size_t at = 0; at < image.size(); at += 2) {
-    std::uint32_t word = image[at] | (at + 1 < image.size() ? image[at + 1] << 8 : 0);
-    if (at >= checksum_offset && at < checksum_offset + 4) word = 0;
-    sum += word;
-    sum = (sum & 0xFFFF) + (sum >> 16);
-  }
-  sum = (sum & 0xFFFF) + (sum >> 16);
-  return static_cast<std::uint32_t>(sum + image.size());
+  for (; i + 1 < bytes.size(); i += 2) sum += bytes[i] | bytes[i + 1] << 8;
+  if (i < bytes.size()) sum += bytes[i];
+  sum_ += sum;
+  length_ += bytes.size();
+}
+
+std::uint32_t PeChecksum::Value() const {
+  std::uint64_t sum = sum_;
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<std::uint32_t>(sum + length_);
+}
+
+std::vector<std::uint8_t> JoinedPieces(const Packed& packed) {
+  std::vector<std::uint8_t> joined;
+  for (const auto& piece : packed.pieces) joined.insert(joined.end(), piece.begin(), piece.end());
+  return joined;
 }
 
 Packed PackLauncher(std::span<const std::uint8_t> stub, const BlockContents& blocks) {
-  Packed packed;
   StubLayout layout;
-  if (auto problem = StubProblem(stub, layout)) return packed.problem = PackProblem{PackInput::kStub, *problem}, packed;
+  if (auto problem = StubProblem(stub, layout)) return Refused(PackInput::kStub, *problem);
   const PeHeaders& h = layout.headers;
   if (auto problem = ProgramProblem(blocks[0], h.machine)) {
-    return packed.problem = PackProblem{PackInput::kLesson, *problem}, packed;
+    return Refused(PackInput::kLesson, *problem);
   }
   const PackInput documents[] = {PackInput::kNotice, PackInput::kNotes};
   for (std::size_t i = 1; i < kBlockCount; ++i) {
     if (auto problem = DocumentProblem(blocks[i])) {
-      return packed.problem = PackProblem{documents[i - 1], *problem}, packed;
+      return Refused(documents[i - 1], *problem);
     }
   }
 
   // Page-aligned in the file and in memory, so the loader maps every block.
-  const std::size_t raw_pointer = AlignUp(layout.kept_bytes, std::max(h.file_alignment, kBlockAlignment));
-  const std::size_t address = AlignUp(layout.image_end, std::max(h.section_alignment, kBlockAlignment));
-  const std::size_t content = BlockSectionSize(blocks);
-  const std::size_t raw_size = AlignUp(content, h.file_alignment);
-  if (address + content > 0xFFFFFFFF - h.section_alignment || raw_pointer + raw_size > 0xFFFFFFFF) {
-    return packed.problem = PackProblem{PackInput::kLesson, "is too large for a launcher (4 GiB in all)"}, packed;
+  const std::uint64_t raw_pointer = AlignUp(layout.kept_bytes, std::max(h.file_alignment, kBlockAlignment));
+  const std::uint64_t address = AlignUp(layout.image_end, std::max(h.section_alignment, kBlockAlignment));
+  const std::uint64_t content = BlockSectionSize(blocks);
+  const std::uint64_t raw_size = AlignUp(content, h.file_alignment);
+  if (AlignUp(address + content, h.section_alignment) > 0xFFFFFFFF || raw_pointer + raw_size > 0xFFFFFFFF) {
+    return Refused(PackInput::kLesson, "is too large for a launcher (4 GiB in all)");
   }
 
-  std::vector<std::uint8_t>& out = packed.launcher;
-  out.resize(raw_pointer + raw_size);
-  std::copy(stub.begin(), stub.begin() + static_cast<std::ptrdiff_t>(layout.kept_bytes), out.begin());
-  WriteBlockSection(blocks, std::span(out).subspan(raw_pointer, content));
-
+  Packed packed;
+  std::vector<std::uint8_t>& head = packed.head;
+  head.assign(stub.begin(), stub.begin() + static_cast<std::ptrdiff_t>(layout.kept_bytes));
+  head.resize(static_cast<std::size_t>(raw_pointer));
   const std::size_t header = h.section_table + kSectionHeaderSize * layout.kept_sections;
-  std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(header), kSectionHeaderSize, 0);
-  std::copy(kBlockSectionName.begin(), kBlockSectionName.end(), out.begin() + static_cast<std::ptrdiff_t>(header));
-  WriteU32(out, header + 8, static_cast<std::uint32_t>(content));
-  WriteU32(out, header + 12, static_cast<std::uint32_t>(address));
-  WriteU32(out, header + 16, static_cast<std::uint32_t>(raw_size));
-  WriteU32(out, header + 20, static_cast<std::uint32_t>(raw_pointer));
-  WriteU32(out, header + 36, kBlockSectionCharacteristics);
-  WriteU16(out, h.pe_offset + 4 + 2, static_cast<std::uint16_t>(layout.kept_sections + 1));
-  WriteU32(out, h.optional_offset + kSizeOfImageField,
+  std::fill_n(head.begin() + static_cast<std::ptrdiff_t>(header), kSectionHeaderSize, 0);
+  std::copy(kBlockSectionName.begin(), kBlockSectionName.end(), head.begin() + static_cast<std::ptrdiff_t>(header));
+  WriteU32(head, header + 8, static_cast<std::uint32_t>(content));
+  WriteU32(head, header + 12, static_cast<std::uint32_t>(address));
+  WriteU32(head, header + 16, static_cast<std::uint32_t>(raw_size));
+  WriteU32(head, header + 20, static_cast<std::uint32_t>(raw_pointer));
+  WriteU32(head, header + 36, kBlockSectionCharacteristics);
+  WriteU16(head, h.pe_offset + 4 + 2, static_cast<std::uint16_t>(layout.kept_sections + 1));
+  WriteU32(head, h.optional_offset + kSizeOfImageField,
            static_cast<std::uint32_t>(AlignUp(address + content, h.section_alignment)));
+  WriteU32(head, h.optional_offset + kCheckSumField, 0);
+
+  // Padding comes from one page of zeros; the file alignment is at most 64 KiB.
+  static constexpr std::array<std::uint8_t, 0x10000> kZeros{};
+  auto pad_to = [&](std::uint64_t& at, std::uint64_t end) {
+    while (at < end) {
+      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, kZeros.size()));
+      packed.pieces.push_back(std::span(kZeros).first(size));
+      at += size;
+    }
+  };
+  packed.block_headers.resize(kBlockHeaderSize * kBlockCount);
+  packed.pieces.push_back(head);
+  std::uint64_t at = 0;  // in the section
+  for (std::size_t i = 0; i < kBlockCount; ++i) {
+    pad_to(at, AlignUp(at, kBlockAlignment));
+    const std::span<std::uint8_t> block_header = std::span(packed.block_headers).subspan(kBlockHeaderSize * i, kBlockHeaderSize);
+    WriteBlockHeader(blocks[i], block_header);
+    packed.pieces.push_back(block_header);
+    packed.pieces.push_back(blocks[i]);
+    at += kBlockHeaderSize + blocks[i].size();
+  }
+  pad_to(at, raw_size);
+
   if (h.checksum != 0) {
-    WriteU32(out, h.optional_offset + kCheckSumField, PeChecksum(out, h.optional_offset + kCheckSumField));
+    PeChecksum checksum;
+    for (const auto& piece : packed.pieces) checksum.Add(piece);
+    WriteU32(head, h.optional_offset + kCheckSumField, checksum.Value());
   }
   return packed;
 }

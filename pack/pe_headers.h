@@ -67,8 +67,6 @@ struct PeHeaders {
   std::size_t directory_offset = 0;  // of the data directories
   std::uint32_t directory_count = 0;  // as many as the optional header holds
   std::size_t section_table = 0;
-
-  std::size_t SectionTableEnd() const { return section_table + kSectionHeaderSize * section_count; }
 };
 
 PeHeaders ReadPeHeaders(std::span<const std::uint8_t> bytes);

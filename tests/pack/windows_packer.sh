@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows packer, run under Wine, packs the build's assets into the very
-# bytes the build packed with the build machine's packer, and a shipped (i386)
-# launcher passes its --check.
+# bytes the build packed with the build machine's packer, refuses a bad input
+# and an output that is an input with one line and no output file, and a
+# shipped (i386) launcher passes its --check.
 # Usage: windows_packer.sh BIN_DIR LESSON NOTICE NOTES i386|amd64
 set -euo pipefail
 bin=$1 lesson=$2 notice=$3 notes=$4 machine=$5
@@ -12,6 +13,23 @@ wine "$bin/launcher-pack.exe" --stub "Z:$bin/launcher-stub.exe" --lesson "Z:$les
   --notice "Z:$notice" --notes "Z:$notes" --output "Z:$out"
 cmp "$bin/launcher.exe" "$out"
 rm -f "$out"
+
+refused() {  # refused FILE ARGS...: exit 1, a line naming FILE, no output file
+  local file=$1 errors
+  shift
+  if errors=$(wine "$bin/launcher-pack.exe" "$@" 2>&1 >/dev/null); then
+    echo "packed: $*" >&2
+    exit 1
+  fi
+  grep -F "Z:$file: " <<<"$errors" >/dev/null || { echo "no line names $file: $errors" >&2; exit 1; }
+  [[ ! -e $out ]] || { echo "$out was left behind" >&2; exit 1; }
+}
+refused "$lesson" --stub "Z:$bin/launcher-stub.exe" --lesson "Z:$lesson" \
+  --notice "Z:$lesson" --notes "Z:$notes" --output "Z:$out"
+ln -f "$notice" "$out.link"
+refused "$out.link" --stub "Z:$bin/launcher-stub.exe" --lesson "Z:$lesson" \
+  --notice "Z:$notice" --notes "Z:$notes" --output "Z:$out.link"
+rm -f "$out.link"
 if [[ $machine == i386 ]]; then
   wine "$bin/launcher-pack.exe" --check "Z:$bin/launcher.exe"
 fi

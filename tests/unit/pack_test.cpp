@@ -18,6 +18,7 @@
 #include "pack/launcher_facts.h"
 #include "pack/lesson_rules.h"
 #include "pack/pack_launcher.h"
+#include "pack/pe_headers.h"
 #include "pack/sha256.h"
 #include "pack/text_rules.h"
 
@@ -502,18 +503,36 @@ BlockContents Blocks(const Bytes& lesson, const Bytes& notice, const Bytes& note
 TEST(Packing, GivesALauncherWithEveryFactAndTheBlocksPageAligned) {
   const Packed packed = PackLauncher(kStubI386, Blocks(kTutorial, kNotice, kNotes));
   ASSERT_FALSE(packed.problem) << packed.problem->text;
-  EXPECT_EQ(packed.launcher, kGoodLauncher) << "the stub's bytes, the new section header and the blocks";
-  const LauncherCheck check = CheckLauncher(packed.launcher);
+  const Bytes launcher = JoinedPieces(packed);
+  EXPECT_EQ(launcher, kGoodLauncher) << "the stub's bytes, the new section header and the blocks";
+  EXPECT_EQ(packed.pieces[2].data(), kTutorial.data()) << "the lesson is written from where it was read";
+  const LauncherCheck check = CheckLauncher(launcher);
   EXPECT_EQ(check.problems, std::vector<std::string>{});
 }
 
 TEST(Packing, ALauncherPackedAgainGetsTheNewBlocksInPlaceOfItsOwn) {
   const Bytes other_lesson = Joined(kTutorial, Bytes(5000, 1));
   const Packed once = PackLauncher(kStubI386, Blocks(kTutorial, kNotice, kNotes));
-  const Packed again = PackLauncher(once.launcher, Blocks(other_lesson, kNotes, kNotice));
+  const Packed again = PackLauncher(JoinedPieces(once), Blocks(other_lesson, kNotes, kNotice));
   const Packed direct = PackLauncher(kStubI386, Blocks(other_lesson, kNotes, kNotice));
   ASSERT_FALSE(again.problem) << again.problem->text;
-  EXPECT_EQ(again.launcher, direct.launcher);
+  EXPECT_EQ(JoinedPieces(again), JoinedPieces(direct));
+}
+
+// The sum of 16-bit words with the carries folded back in, plus the length:
+// worked by hand for small images, the field (at 2) left out of the sum.
+TEST(Packing, PeChecksumSumsWordsFoldsCarriesAndAddsTheLength) {
+  const std::pair<std::vector<Bytes>, std::uint32_t> cases[] = {
+      {{{0x01, 0x02, 0x03, 0x04}}, 0x0201 + 0x0403 + 4},
+      {{{0xFF, 0xFF, 0x02, 0x00}}, 0x0002 + 4},  // 0xFFFF + 2 = 0x10001, folded: 0x0002
+      {{{0x01}, {0x02, 0x03}, {0x04}}, 0x0201 + 0x0403 + 4},  // pieces of odd length
+      {{{0x01, 0x02, 0x03}}, 0x0201 + 0x0003 + 3},
+  };
+  for (const auto& [pieces, expected] : cases) {
+    PeChecksum checksum;
+    for (const Bytes& piece : pieces) checksum.Add(piece);
+    EXPECT_EQ(checksum.Value(), expected) << testing::PrintToString(pieces);
+  }
 }
 
 TEST(Packing, AStubWithAChecksumGetsTheChecksumOfTheLauncher) {
@@ -521,11 +540,10 @@ TEST(Packing, AStubWithAChecksumGetsTheChecksumOfTheLauncher) {
                                      Blocks(kTutorial, kNotice, kNotes));
   ASSERT_FALSE(packed.problem);
   const std::size_t field = 0x44 + 20 + 64;
-  const Bytes unsummed = Patched(packed.launcher, field, LittleEndian32(0));
-  EXPECT_EQ(ReadU32(packed.launcher, field), PeChecksum(unsummed, field));
-  // The field is left out of its own sum, and the sum is more than the length.
-  EXPECT_EQ(PeChecksum(packed.launcher, field), PeChecksum(unsummed, field));
-  EXPECT_GT(PeChecksum(unsummed, field), unsummed.size());
+  const Bytes launcher = JoinedPieces(packed);
+  PeChecksum checksum;
+  checksum.Add(Patched(launcher, field, LittleEndian32(0)));
+  EXPECT_EQ(ReadU32(launcher, field), checksum.Value());
 }
 
 struct BadStub {
@@ -568,7 +586,7 @@ TEST_P(StubRefused, NamesTheStub) {
   ASSERT_TRUE(packed.problem);
   EXPECT_EQ(packed.problem->input, PackInput::kStub);
   EXPECT_NE(packed.problem->text.find(GetParam().fragment), std::string::npos) << packed.problem->text;
-  EXPECT_TRUE(packed.launcher.empty());
+  EXPECT_TRUE(packed.pieces.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Stubs, StubRefused, testing::ValuesIn(kBadStubs), [](const auto& info) {
