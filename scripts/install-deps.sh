@@ -11,7 +11,7 @@ packages=(
   wine wine32:i386 wine64
   xvfb xauth locales fonts-wqy-zenhei fonts-wine
   iproute2 util-linux
-  nsis
+  nsis osslsigncode openssl
 )
 
 missing=()

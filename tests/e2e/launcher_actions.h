@@ -27,8 +27,8 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
-  // Starts launcher.exe (or a build of it aimed elsewhere) and waits for its window.
-  void Start(const char* program = "launcher.exe");
+  // Starts the launcher (or a build of it aimed elsewhere) and waits for its window.
+  void Start(const char* program = LauncherUnderTest());
 
   // Presses a button as a user with a keyboard does (Tab to it, then Space)
   // until its effect shows. Wine now and then hands a key to a program the

@@ -1,6 +1,7 @@
 #include "launcher_process.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "window_probe.h"
 
@@ -9,6 +10,11 @@ std::string DriverFolder() {
   const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string folder(path, n);
   return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+const char* LauncherUnderTest() {
+  const char* named = std::getenv("E2E_LAUNCHER");
+  return named && *named ? named : "launcher.exe";
 }
 
 LauncherProcess::LauncherProcess() : job_(CreateJobObjectA(nullptr, nullptr)) {

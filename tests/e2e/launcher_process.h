@@ -9,6 +9,10 @@
 
 #include "host/win32_owners.h"
 
+// The launcher a test starts unless it names another: launcher.exe, or the
+// file beside the driver that E2E_LAUNCHER names (the signed launcher's run).
+const char* LauncherUnderTest();
+
 class LauncherProcess {
 public:
   LauncherProcess();
@@ -17,7 +21,7 @@ public:
   LauncherProcess& operator=(const LauncherProcess&) = delete;
 
   // `program` lives beside the driver: the launcher, or a build of it aimed elsewhere.
-  bool Start(const char* program = "launcher.exe");
+  bool Start(const char* program = LauncherUnderTest());
   // The main window once it is visible, or null after the timeout.
   HWND WaitForWindow(DWORD timeout_ms = 15000);
   // The exit code, or STILL_ACTIVE when it did not end in time.
