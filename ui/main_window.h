@@ -50,8 +50,8 @@ public:
   EventOutcome FireControlEvent(std::size_t control, std::int32_t index);
 
 private:
-  static LRESULT CALLBACK Procedure(HWND, UINT, WPARAM, LPARAM);
-  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void OnWindowGone();
   LRESULT OnClose();
   LRESULT OnDestroy();
   LRESULT OnQueryEndSession(WPARAM wparam, LPARAM lparam);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/bound_window_procedure.h"
 #include "ui/window_class.h"
 
 namespace {
@@ -72,7 +73,9 @@ std::string WebPanel::CurrentAddress() const {
 }
 
 bool WebPanel::CreateHost(HWND parent, const ControlRecord& record, int child_id) {
-  if (!RegisterClassOnce(kHostClass, HostProcedure, WHITE_BRUSH)) return false;
+  constexpr WNDPROC kProcedure =
+      BoundWindowProcedure<WebPanel, &WebPanel::Handle, &WebPanel::OnWindowGone>;
+  if (!RegisterClassOnce(kHostClass, kProcedure, WHITE_BRUSH)) return false;
   const Rect& r = record.rect;
   return CreateWindowExA(0, kHostClass, "", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP, r.left, r.top,
                          r.width, r.height, parent, ChildId(child_id), GetModuleHandleA(nullptr),
@@ -151,30 +154,18 @@ EventOutcome WebPanel::OnBrowserEvent(std::int32_t index, const wchar_t* target)
   return outcome;
 }
 
-LRESULT CALLBACK WebPanel::HostProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<WebPanel*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
-    self->hwnd_ = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<WebPanel*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(window, message, wparam, lparam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-    self->hwnd_ = nullptr;
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-  return self->Handle(message, wparam, lparam);
-}
-
-LRESULT WebPanel::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT WebPanel::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_NCCREATE: hwnd_ = window; break;
     case WM_SIZE: OnSize(); return 0;
     case WM_SETFOCUS: OnSetFocus(); return 0;
     case WM_DESTROY: TearDownBrowser(); return 0;
   }
   return DefWindowProcA(hwnd_, message, wparam, lparam);
 }
+
+// The control went at WM_DESTROY; the destructor must not destroy the window again.
+void WebPanel::OnWindowGone() { hwnd_ = nullptr; }
 
 void WebPanel::OnSize() {
   const auto in_place = control_.Query<IOleInPlaceObject>(IID_IOleInPlaceObject);

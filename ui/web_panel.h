@@ -49,8 +49,8 @@ private:
   void StartBrowsing();
   void TearDownBrowser();
 
-  static LRESULT CALLBACK HostProcedure(HWND, UINT, WPARAM, LPARAM);
-  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void OnWindowGone();
   void OnSize();
   void OnSetFocus();
 
