@@ -13,7 +13,7 @@
 
 #include "app/event_dispatch.h"
 #include "ui/web_panel.h"
-#include "ui/win32_owners.h"
+#include "ui/font_and_icon_owners.h"
 
 class MainWindow {
 public:
