@@ -5,8 +5,6 @@
 
 #include <iterator>
 
-#include "ui/dispatch_without_type_info.h"
-
 namespace {
 
 // The panel's events in their order, by the notification that raises each.
@@ -75,18 +73,6 @@ STDMETHODIMP_(ULONG) BrowserEvents::Release() {
   const ULONG left = refs_.Drop();
   if (left == 0) delete this;
   return left;
-}
-
-STDMETHODIMP BrowserEvents::GetTypeInfoCount(UINT* count) {
-  return dispatch_without_type_info::TypeInfoCount(count);
-}
-
-STDMETHODIMP BrowserEvents::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-  return dispatch_without_type_info::TypeInfo(info);
-}
-
-STDMETHODIMP BrowserEvents::GetIDsOfNames(REFIID, LPOLESTR*, UINT names, LCID, DISPID* ids) {
-  return dispatch_without_type_info::IdsOfNames(names, ids);
 }
 
 STDMETHODIMP BrowserEvents::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,
