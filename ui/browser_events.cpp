@@ -60,7 +60,8 @@ std::int32_t BrowserEvents::EventOf(DISPID id) {
 
 STDMETHODIMP BrowserEvents::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_DWebBrowserEvents2) {
+  if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) ||
+      iid == __uuidof(DWebBrowserEvents2)) {
     *object = static_cast<IDispatch*>(this);
     AddRef();
     return S_OK;

@@ -6,13 +6,13 @@
 
 STDMETHODIMP BrowserSite::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IOleClientSite)
+  if (iid == __uuidof(IUnknown) || iid == __uuidof(IOleClientSite))
     *object = static_cast<IOleClientSite*>(this);
-  else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite)
+  else if (iid == __uuidof(IOleWindow) || iid == __uuidof(IOleInPlaceSite))
     *object = static_cast<IOleInPlaceSite*>(this);
-  else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame)
+  else if (iid == __uuidof(IOleInPlaceUIWindow) || iid == __uuidof(IOleInPlaceFrame))
     *object = static_cast<IOleInPlaceFrame*>(this);
-  else if (iid == IID_IDispatch)
+  else if (iid == __uuidof(IDispatch))
     *object = static_cast<IDispatch*>(this);
   else {
     *object = nullptr;

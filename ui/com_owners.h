@@ -1,5 +1,9 @@
 #pragma once
 // Owners for COM resources: one interface pointer, one BSTR.
+//
+// Interfaces and classes are named by __uuidof (mingw-w64's headers declare
+// each one's GUID), not by libuuid's IID_ constants: the archive member that
+// holds IID_IDispatch brings some 370 other GUIDs, 6 KiB of the executable.
 
 #include <windows.h>
 #include <oleauto.h>
@@ -21,9 +25,9 @@ public:
   Interface* operator->() const { return this->get(); }
   void** put_void() { return reinterpret_cast<void**>(this->put()); }
   template <typename Other>
-  ComPtr<Other> Query(REFIID iid) const {
+  ComPtr<Other> Query() const {
     ComPtr<Other> other;
-    if (*this) (*this)->QueryInterface(iid, other.put_void());
+    if (*this) (*this)->QueryInterface(__uuidof(Other), other.put_void());
     return other;
   }
 };

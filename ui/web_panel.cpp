@@ -85,26 +85,27 @@ bool WebPanel::CreateHost(HWND parent, const ControlRecord& record, int child_id
 bool WebPanel::EmbedBrowser() {
   site_.reset(new BrowserSite(hwnd_, {settings_.silent, settings_.offline}));
   sink_.reset(new BrowserEvents(*this));
-  if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                              control_.put_void())) ||
+  if (FAILED(CoCreateInstance(__uuidof(WebBrowser), nullptr, CLSCTX_INPROC_SERVER,
+                              __uuidof(IOleObject), control_.put_void())) ||
       FAILED(control_->SetClientSite(site_.get())))
     return false;
   RECT area;
   GetClientRect(hwnd_, &area);
   if (FAILED(control_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, hwnd_, &area)))
     return false;
-  browser_ = control_.Query<IWebBrowser2>(IID_IWebBrowser2);
+  browser_ = control_.Query<IWebBrowser2>();
   if (!browser_) return false;
-  const auto sources = browser_.Query<IConnectionPointContainer>(IID_IConnectionPointContainer);
+  const auto sources = browser_.Query<IConnectionPointContainer>();
   return sources &&
-         SUCCEEDED(sources->FindConnectionPoint(DIID_DWebBrowserEvents2, event_source_.put())) &&
+         SUCCEEDED(
+             sources->FindConnectionPoint(__uuidof(DWebBrowserEvents2), event_source_.put())) &&
          SUCCEEDED(event_source_->Advise(sink_.get(), &sink_cookie_));
 }
 
 void WebPanel::StartBrowsing() {
   // Our own reference for the calls: a handler of the navigation's events may
   // close the window, and the panel let go of the control, before they return.
-  const auto browser = browser_.Query<IWebBrowser2>(IID_IWebBrowser2);
+  const auto browser = browser_.Query<IWebBrowser2>();
   if (!browser) return;
   // Results go unread: Wine, for one, fails the zoom until a document is loaded.
   browser->put_Offline(Bool(settings_.offline));
@@ -130,7 +131,7 @@ void WebPanel::TearDownBrowser() {
   if (const ComPtr<BrowserEvents> sink = std::move(sink_)) sink->Detach();
   const ComPtr<IWebBrowser2> browser = std::move(browser_);
   if (const ComPtr<IOleObject> control = std::move(control_)) {
-    if (const auto in_place = control.Query<IOleInPlaceObject>(IID_IOleInPlaceObject))
+    if (const auto in_place = control.Query<IOleInPlaceObject>())
       in_place->InPlaceDeactivate();
     control->Close(OLECLOSE_NOSAVE);
     control->SetClientSite(nullptr);
@@ -168,7 +169,7 @@ LRESULT WebPanel::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 void WebPanel::OnWindowGone() { hwnd_ = nullptr; }
 
 void WebPanel::OnSize() {
-  const auto in_place = control_.Query<IOleInPlaceObject>(IID_IOleInPlaceObject);
+  const auto in_place = control_.Query<IOleInPlaceObject>();
   if (!in_place) return;
   RECT area;
   GetClientRect(hwnd_, &area);
@@ -176,7 +177,7 @@ void WebPanel::OnSize() {
 }
 
 void WebPanel::OnSetFocus() {
-  const auto in_place = control_.Query<IOleInPlaceObject>(IID_IOleInPlaceObject);
+  const auto in_place = control_.Query<IOleInPlaceObject>();
   HWND control_window = nullptr;
   if (in_place && SUCCEEDED(in_place->GetWindow(&control_window)) && control_window &&
       IsChild(hwnd_, control_window))
