@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/focus_order.h"
-#include "app/key_rules.h"
+#include "core/focus_order.h"
+#include "core/key_rules.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "app/event_dispatch.h"
+#include "core/event_dispatch.h"
 #include "ui/main_window.h"
 
 class Launcher {

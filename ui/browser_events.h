@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "app/event_dispatch.h"
+#include "core/event_target.h"
 #include "ui/com_ref_count.h"
 #include "ui/dispatch_without_type_info.h"
 

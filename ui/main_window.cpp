@@ -1,10 +1,10 @@
 #include "ui/main_window.h"
 
-#include "app/focus_order.h"
+#include "core/focus_order.h"
+#include "core/placement.h"
 #include "ui/bound_window_procedure.h"
 #include "ui/colour.h"
 #include "ui/label.h"
-#include "ui/placement.h"
 #include "ui/window_class.h"
 
 namespace {
@@ -39,7 +39,7 @@ HFONT CreateDescribedFont(const FontDescription& d) {
 
 }  // namespace
 
-MainWindow::MainWindow(const WindowDefinition& definition, EventDispatch& events,
+MainWindow::MainWindow(const WindowDefinition& definition, EventTarget& events,
                        std::function<void()> on_gone)
     : definition_(definition),
       events_(events),

@@ -13,7 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "app/event_dispatch.h"
+#include "core/event_target.h"
+#include "core/window_definition.h"
 #include "ui/browser_events.h"
 #include "ui/browser_site.h"
 #include "ui/com_owners.h"
