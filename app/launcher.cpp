@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/focus_order.h"
-#include "app/key_rules.h"
+#include "core/focus_order.h"
+#include "core/key_rules.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ int Launcher::Main() {
   OleInitialize(nullptr);
   EnterOwnFolder();
   if (!IsLoadable(definition_)) FatalError("载入窗口模板数据段出错!");
-  if (!LoadWindow(definition_.id)) FatalError("载入启动窗口失败");
+  if (!LoadWindow()) FatalError("载入启动窗口失败");
   loop_running_ = true;
   const int exit_code = window_.Exists() ? RunMessageLoop() : 0;
   events_.Hold();
@@ -62,8 +62,7 @@ int Launcher::Main() {
   return exit_code;
 }
 
-bool Launcher::LoadWindow(std::uint32_t window_id) {
-  if (window_id != definition_.id) return false;
+bool Launcher::LoadWindow() {
   PumpPending();
   events_.Hold();
   if (!window_.CreateFrame() || !window_.CreateControls()) {
@@ -142,6 +141,7 @@ void Launcher::FatalError(const char* message) {
   ExitProcess(static_cast<UINT>(-1));
 }
 
+// The one window is gone, so nothing is loaded any more: the run is over.
 void Launcher::OnWindowGone() {
-  if (loop_running_ && !events_.AnyWindowLoaded()) PostQuitMessage(0);
+  if (loop_running_) PostQuitMessage(0);
 }

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "app/event_dispatch.h"
+#include "core/event_dispatch.h"
 #include "ui/main_window.h"
 
 class Launcher {
@@ -15,7 +15,7 @@ public:
   int Main();
 
 private:
-  bool LoadWindow(std::uint32_t window_id);
+  bool LoadWindow();
   int RunMessageLoop();
   bool PreTranslate(const MSG& message);
   void MoveFocus(HWND from, bool forward);

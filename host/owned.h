@@ -1,6 +1,6 @@
 #pragma once
-// One owner for one operating-system handle: released in the destructor,
-// never copied. `Invalid` is the value that means "no handle".
+// One owner for one operating-system handle or COM pointer: released in the
+// destructor, never copied. `Invalid` is the value that means "no handle".
 
 #include <utility>
 
@@ -22,9 +22,15 @@ public:
   explicit operator bool() const { return handle_ != Invalid; }
   // Gives the handle up without releasing it.
   Handle release() { return std::exchange(handle_, Invalid); }
+  // The member no longer holds the old handle while it is released, so
+  // whatever the release calls back into finds this owner already empty.
   void reset(Handle handle = Invalid) {
-    if (handle_ != Invalid) Release(handle_);
-    handle_ = handle;
+    if (const Handle old = std::exchange(handle_, handle); old != Invalid) Release(old);
+  }
+  // For an out-parameter that hands over a new handle.
+  Handle* put() {
+    reset();
+    return &handle_;
   }
 
 private:

@@ -5,8 +5,6 @@
 
 #include <iterator>
 
-#include "ui/dispatch_without_type_info.h"
-
 namespace {
 
 // The panel's events in their order, by the notification that raises each.
@@ -62,7 +60,8 @@ std::int32_t BrowserEvents::EventOf(DISPID id) {
 
 STDMETHODIMP BrowserEvents::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_DWebBrowserEvents2) {
+  if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) ||
+      iid == __uuidof(DWebBrowserEvents2)) {
     *object = static_cast<IDispatch*>(this);
     AddRef();
     return S_OK;
@@ -75,18 +74,6 @@ STDMETHODIMP_(ULONG) BrowserEvents::Release() {
   const ULONG left = refs_.Drop();
   if (left == 0) delete this;
   return left;
-}
-
-STDMETHODIMP BrowserEvents::GetTypeInfoCount(UINT* count) {
-  return dispatch_without_type_info::TypeInfoCount(count);
-}
-
-STDMETHODIMP BrowserEvents::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-  return dispatch_without_type_info::TypeInfo(info);
-}
-
-STDMETHODIMP BrowserEvents::GetIDsOfNames(REFIID, LPOLESTR*, UINT names, LCID, DISPID* ids) {
-  return dispatch_without_type_info::IdsOfNames(names, ids);
 }
 
 STDMETHODIMP BrowserEvents::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params,

@@ -8,8 +8,9 @@
 
 #include <cstdint>
 
-#include "app/event_dispatch.h"
+#include "core/event_target.h"
 #include "ui/com_ref_count.h"
+#include "ui/dispatch_without_type_info.h"
 
 // Whoever raises the panel's events.
 class BrowserEventReceiver {
@@ -22,7 +23,7 @@ protected:
   ~BrowserEventReceiver() = default;
 };
 
-class BrowserEvents final : public IDispatch {
+class BrowserEvents final : public DispatchWithoutTypeInfo {
 public:
   // Created with one reference, the caller's.
   explicit BrowserEvents(BrowserEventReceiver& receiver) : receiver_(&receiver) {}
@@ -36,9 +37,6 @@ public:
   STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
   STDMETHODIMP_(ULONG) AddRef() override { return refs_.Add(); }
   STDMETHODIMP_(ULONG) Release() override;
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override;
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT names, LCID, DISPID* ids) override;
   STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
                       EXCEPINFO*, UINT*) override;
 

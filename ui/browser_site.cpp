@@ -4,17 +4,15 @@
 
 #include <idispids.h>
 
-#include "ui/dispatch_without_type_info.h"
-
 STDMETHODIMP BrowserSite::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IOleClientSite)
+  if (iid == __uuidof(IUnknown) || iid == __uuidof(IOleClientSite))
     *object = static_cast<IOleClientSite*>(this);
-  else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite)
+  else if (iid == __uuidof(IOleWindow) || iid == __uuidof(IOleInPlaceSite))
     *object = static_cast<IOleInPlaceSite*>(this);
-  else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame)
+  else if (iid == __uuidof(IOleInPlaceUIWindow) || iid == __uuidof(IOleInPlaceFrame))
     *object = static_cast<IOleInPlaceFrame*>(this);
-  else if (iid == IID_IDispatch)
+  else if (iid == __uuidof(IDispatch))
     *object = static_cast<IDispatch*>(this);
   else {
     *object = nullptr;
@@ -63,18 +61,6 @@ STDMETHODIMP BrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlace
   *frame = static_cast<IOleInPlaceFrame*>(this);
   AddRef();
   return S_OK;
-}
-
-STDMETHODIMP BrowserSite::GetTypeInfoCount(UINT* count) {
-  return dispatch_without_type_info::TypeInfoCount(count);
-}
-
-STDMETHODIMP BrowserSite::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-  return dispatch_without_type_info::TypeInfo(info);
-}
-
-STDMETHODIMP BrowserSite::GetIDsOfNames(REFIID, LPOLESTR*, UINT names, LCID, DISPID* ids) {
-  return dispatch_without_type_info::IdsOfNames(names, ids);
 }
 
 // The control asks for its ambient properties right after SetClientSite; it

@@ -9,11 +9,12 @@
 #include <oleidl.h>
 
 #include "ui/com_ref_count.h"
+#include "ui/dispatch_without_type_info.h"
 
 class BrowserSite final : public IOleClientSite,
                           public IOleInPlaceSite,
                           public IOleInPlaceFrame,
-                          public IDispatch {
+                          public DispatchWithoutTypeInfo {
 public:
   struct Ambient {
     bool silent, offline;
@@ -70,9 +71,6 @@ public:
   STDMETHODIMP TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
   // IDispatch: the ambient properties
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override;
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT names, LCID, DISPID* ids) override;
   STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result,
                       EXCEPINFO*, UINT*) override;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "ui/window_definition.h"
+#include "core/window_definition.h"
 
 // Resolved at paint time, so a change of the system colours shows at the next paint.
 inline COLORREF ColourRef(Colour c) {

@@ -1,51 +1,35 @@
 #pragma once
 // Owners for COM resources: one interface pointer, one BSTR.
+//
+// Interfaces and classes are named by __uuidof (mingw-w64's headers declare
+// each one's GUID), not by libuuid's IID_ constants: the archive member that
+// holds IID_IDispatch brings some 370 other GUIDs, 6 KiB of the executable.
 
 #include <windows.h>
 #include <oleauto.h>
 
-#include <utility>
-
 #include "host/owned.h"
+
+template <typename Interface>
+void ReleaseInterface(Interface* pointer) {
+  pointer->Release();
+}
 
 // Holds one reference to a COM interface and releases it in the destructor.
 template <typename Interface>
-class ComPtr {
+class ComPtr : public Owned<Interface*, ReleaseInterface<Interface>> {
 public:
-  ComPtr() = default;
   // Adopts a reference the caller already holds.
-  explicit ComPtr(Interface* adopted) : pointer_(adopted) {}
-  ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
-  ComPtr& operator=(ComPtr&& other) noexcept {
-    reset(std::exchange(other.pointer_, nullptr));
-    return *this;
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  ~ComPtr() { reset(); }
+  using Owned<Interface*, ReleaseInterface<Interface>>::Owned;
 
-  Interface* get() const { return pointer_; }
-  Interface* operator->() const { return pointer_; }
-  explicit operator bool() const { return pointer_ != nullptr; }
-
-  void reset(Interface* adopted = nullptr) {
-    if (Interface* old = std::exchange(pointer_, adopted)) old->Release();
-  }
-  // For an out-parameter that hands over a new reference.
-  Interface** put() {
-    reset();
-    return &pointer_;
-  }
-  void** put_void() { return reinterpret_cast<void**>(put()); }
+  Interface* operator->() const { return this->get(); }
+  void** put_void() { return reinterpret_cast<void**>(this->put()); }
   template <typename Other>
-  ComPtr<Other> Query(REFIID iid) const {
+  ComPtr<Other> Query() const {
     ComPtr<Other> other;
-    if (pointer_) pointer_->QueryInterface(iid, other.put_void());
+    if (*this) (*this)->QueryInterface(__uuidof(Other), other.put_void());
     return other;
   }
-
-private:
-  Interface* pointer_ = nullptr;
 };
 
 using OwnedBstr = Owned<BSTR, SysFreeString>;

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "ui/window_definition.h"
+#include "core/window_definition.h"
 
 // Created hidden; the record must outlive the window.
 HWND CreateLabel(HWND parent, const ControlRecord& record, int child_id);

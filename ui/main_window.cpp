@@ -1,9 +1,10 @@
 #include "ui/main_window.h"
 
-#include "app/focus_order.h"
+#include "core/focus_order.h"
+#include "core/placement.h"
+#include "ui/bound_window_procedure.h"
 #include "ui/colour.h"
 #include "ui/label.h"
-#include "ui/placement.h"
 #include "ui/window_class.h"
 
 namespace {
@@ -38,7 +39,7 @@ HFONT CreateDescribedFont(const FontDescription& d) {
 
 }  // namespace
 
-MainWindow::MainWindow(const WindowDefinition& definition, EventDispatch& events,
+MainWindow::MainWindow(const WindowDefinition& definition, EventTarget& events,
                        std::function<void()> on_gone)
     : definition_(definition),
       events_(events),
@@ -52,7 +53,9 @@ void MainWindow::Destroy() {
 }
 
 bool MainWindow::CreateFrame() {
-  if (!RegisterClassOnce(kWindowClass, Procedure, NULL_BRUSH)) return false;
+  constexpr WNDPROC kProcedure =
+      BoundWindowProcedure<MainWindow, &MainWindow::Handle, &MainWindow::OnWindowGone>;
+  if (!RegisterClassOnce(kWindowClass, kProcedure, NULL_BRUSH)) return false;
   Rect r = definition_.rect;
   if (definition_.centred)
     r = CentredOnScreen(r, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
@@ -158,27 +161,9 @@ EventOutcome MainWindow::FireControlEvent(std::size_t control, std::int32_t inde
   return events_.FireEvent({definition_.id, definition_.controls[control].id, index});
 }
 
-LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
-    self->hwnd_ = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(window, message, wparam, lparam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-    const LRESULT result = DefWindowProcA(window, message, wparam, lparam);
-    self->hwnd_ = nullptr;
-    self->events_.SetLoaded(false);
-    self->on_gone_();
-    return result;
-  }
-  return self->Handle(message, wparam, lparam);
-}
-
-LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_NCCREATE: hwnd_ = window; break;
     case WM_CLOSE: return OnClose();
     case WM_DESTROY: return OnDestroy();
     case WM_QUERYENDSESSION: return OnQueryEndSession(wparam, lparam);
@@ -199,6 +184,12 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
   }
   return DefWindowProcA(hwnd_, message, wparam, lparam);
+}
+
+void MainWindow::OnWindowGone() {
+  hwnd_ = nullptr;
+  events_.SetLoaded(false);
+  on_gone_();
 }
 
 LRESULT MainWindow::OnClose() {

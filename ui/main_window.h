@@ -1,7 +1,7 @@
 #pragma once
 // The main window on the platform: its frame, its controls and its window
-// procedure, built from a window definition. Every event goes to the
-// EventDispatch; the window itself decides nothing.
+// procedure, built from a window definition. Every event goes to its
+// EventTarget; the window itself decides nothing.
 
 #include <windows.h>
 
@@ -11,14 +11,15 @@
 #include <optional>
 #include <vector>
 
-#include "app/event_dispatch.h"
+#include "core/event_target.h"
+#include "core/window_definition.h"
+#include "ui/font_and_icon_owners.h"
 #include "ui/web_panel.h"
-#include "ui/win32_owners.h"
 
 class MainWindow {
 public:
   // `on_gone` runs once the window has handled its last message.
-  MainWindow(const WindowDefinition& definition, EventDispatch& events,
+  MainWindow(const WindowDefinition& definition, EventTarget& events,
              std::function<void()> on_gone);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
@@ -50,8 +51,8 @@ public:
   EventOutcome FireControlEvent(std::size_t control, std::int32_t index);
 
 private:
-  static LRESULT CALLBACK Procedure(HWND, UINT, WPARAM, LPARAM);
-  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void OnWindowGone();
   LRESULT OnClose();
   LRESULT OnDestroy();
   LRESULT OnQueryEndSession(WPARAM wparam, LPARAM lparam);
@@ -64,7 +65,7 @@ private:
   HWND CreateControl(std::size_t index, int child_id);
 
   const WindowDefinition& definition_;
-  EventDispatch& events_;
+  EventTarget& events_;
   std::function<void()> on_gone_;
   // Destroyed after the window, which uses them to its end.
   OwnedIcon large_icon_, small_icon_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/bound_window_procedure.h"
 #include "ui/window_class.h"
 
 namespace {
@@ -72,7 +73,9 @@ std::string WebPanel::CurrentAddress() const {
 }
 
 bool WebPanel::CreateHost(HWND parent, const ControlRecord& record, int child_id) {
-  if (!RegisterClassOnce(kHostClass, HostProcedure, WHITE_BRUSH)) return false;
+  constexpr WNDPROC kProcedure =
+      BoundWindowProcedure<WebPanel, &WebPanel::Handle, &WebPanel::OnWindowGone>;
+  if (!RegisterClassOnce(kHostClass, kProcedure, WHITE_BRUSH)) return false;
   const Rect& r = record.rect;
   return CreateWindowExA(0, kHostClass, "", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP, r.left, r.top,
                          r.width, r.height, parent, ChildId(child_id), GetModuleHandleA(nullptr),
@@ -82,26 +85,27 @@ bool WebPanel::CreateHost(HWND parent, const ControlRecord& record, int child_id
 bool WebPanel::EmbedBrowser() {
   site_.reset(new BrowserSite(hwnd_, {settings_.silent, settings_.offline}));
   sink_.reset(new BrowserEvents(*this));
-  if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                              control_.put_void())) ||
+  if (FAILED(CoCreateInstance(__uuidof(WebBrowser), nullptr, CLSCTX_INPROC_SERVER,
+                              __uuidof(IOleObject), control_.put_void())) ||
       FAILED(control_->SetClientSite(site_.get())))
     return false;
   RECT area;
   GetClientRect(hwnd_, &area);
   if (FAILED(control_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, hwnd_, &area)))
     return false;
-  browser_ = control_.Query<IWebBrowser2>(IID_IWebBrowser2);
+  browser_ = control_.Query<IWebBrowser2>();
   if (!browser_) return false;
-  const auto sources = browser_.Query<IConnectionPointContainer>(IID_IConnectionPointContainer);
+  const auto sources = browser_.Query<IConnectionPointContainer>();
   return sources &&
-         SUCCEEDED(sources->FindConnectionPoint(DIID_DWebBrowserEvents2, event_source_.put())) &&
+         SUCCEEDED(
+             sources->FindConnectionPoint(__uuidof(DWebBrowserEvents2), event_source_.put())) &&
          SUCCEEDED(event_source_->Advise(sink_.get(), &sink_cookie_));
 }
 
 void WebPanel::StartBrowsing() {
   // Our own reference for the calls: a handler of the navigation's events may
   // close the window, and the panel let go of the control, before they return.
-  const auto browser = browser_.Query<IWebBrowser2>(IID_IWebBrowser2);
+  const auto browser = browser_.Query<IWebBrowser2>();
   if (!browser) return;
   // Results go unread: Wine, for one, fails the zoom until a document is loaded.
   browser->put_Offline(Bool(settings_.offline));
@@ -127,7 +131,7 @@ void WebPanel::TearDownBrowser() {
   if (const ComPtr<BrowserEvents> sink = std::move(sink_)) sink->Detach();
   const ComPtr<IWebBrowser2> browser = std::move(browser_);
   if (const ComPtr<IOleObject> control = std::move(control_)) {
-    if (const auto in_place = control.Query<IOleInPlaceObject>(IID_IOleInPlaceObject))
+    if (const auto in_place = control.Query<IOleInPlaceObject>())
       in_place->InPlaceDeactivate();
     control->Close(OLECLOSE_NOSAVE);
     control->SetClientSite(nullptr);
@@ -151,24 +155,9 @@ EventOutcome WebPanel::OnBrowserEvent(std::int32_t index, const wchar_t* target)
   return outcome;
 }
 
-LRESULT CALLBACK WebPanel::HostProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<WebPanel*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
-    self->hwnd_ = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<WebPanel*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(window, message, wparam, lparam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-    self->hwnd_ = nullptr;
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-  return self->Handle(message, wparam, lparam);
-}
-
-LRESULT WebPanel::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT WebPanel::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_NCCREATE: hwnd_ = window; break;
     case WM_SIZE: OnSize(); return 0;
     case WM_SETFOCUS: OnSetFocus(); return 0;
     case WM_DESTROY: TearDownBrowser(); return 0;
@@ -176,8 +165,11 @@ LRESULT WebPanel::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcA(hwnd_, message, wparam, lparam);
 }
 
+// The control went at WM_DESTROY; the destructor must not destroy the window again.
+void WebPanel::OnWindowGone() { hwnd_ = nullptr; }
+
 void WebPanel::OnSize() {
-  const auto in_place = control_.Query<IOleInPlaceObject>(IID_IOleInPlaceObject);
+  const auto in_place = control_.Query<IOleInPlaceObject>();
   if (!in_place) return;
   RECT area;
   GetClientRect(hwnd_, &area);
@@ -185,7 +177,7 @@ void WebPanel::OnSize() {
 }
 
 void WebPanel::OnSetFocus() {
-  const auto in_place = control_.Query<IOleInPlaceObject>(IID_IOleInPlaceObject);
+  const auto in_place = control_.Query<IOleInPlaceObject>();
   HWND control_window = nullptr;
   if (in_place && SUCCEEDED(in_place->GetWindow(&control_window)) && control_window &&
       IsChild(hwnd_, control_window))

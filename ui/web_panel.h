@@ -13,7 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "app/event_dispatch.h"
+#include "core/event_target.h"
+#include "core/window_definition.h"
 #include "ui/browser_events.h"
 #include "ui/browser_site.h"
 #include "ui/com_owners.h"
@@ -49,8 +50,8 @@ private:
   void StartBrowsing();
   void TearDownBrowser();
 
-  static LRESULT CALLBACK HostProcedure(HWND, UINT, WPARAM, LPARAM);
-  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void OnWindowGone();
   void OnSize();
   void OnSetFocus();
 

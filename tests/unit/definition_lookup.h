@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "ui/window_definition.h"
+#include "core/window_definition.h"
 
 // The place of a named control in the definition's list; fails the test when absent.
 inline std::size_t IndexOf(const WindowDefinition& window, std::string_view name) {

@@ -1,5 +1,5 @@
 // FireEvent: the hold count, the lookup by address, and the outcome a firer reads.
-#include "app/event_dispatch.h"
+#include "core/event_dispatch.h"
 
 #include <gtest/gtest.h>
 

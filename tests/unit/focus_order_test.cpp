@@ -1,5 +1,5 @@
 // Tab's ring: which controls take part, in which order, and how it wraps.
-#include "app/focus_order.h"
+#include "core/focus_order.h"
 
 #include <gtest/gtest.h>
 

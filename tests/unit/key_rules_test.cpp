@@ -1,6 +1,6 @@
 // The main window's keys: which it takes, what it does with them, and how the
 // definition's options and default buttons change that.
-#include "app/key_rules.h"
+#include "core/key_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/focus_order.h"
+#include "core/focus_order.h"
 #include "cleanup/cleanup_on_close.h"
 #include "content/extraction_actions.h"
 #include "definition_lookup.h"
 #include "links/link_actions.h"
 #include "ui/allow_navigation.h"
-#include "ui/placement.h"
+#include "core/placement.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/key_rules.h"
+#include "core/key_rules.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "ui/window_definition.h"
+#include "core/window_definition.h"
 
 enum class Key { Tab, Enter, Escape, F1, Other };
 

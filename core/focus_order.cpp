@@ -1,4 +1,4 @@
-#include "app/focus_order.h"
+#include "core/focus_order.h"
 
 #include <algorithm>
 

@@ -4,24 +4,10 @@
 
 #include <cstdint>
 
-#include "ui/window_definition.h"
+#include "core/event_target.h"
+#include "core/window_definition.h"
 
-struct EventAddress {
-  std::uint32_t window_id;
-  std::uint32_t control_id;
-  std::int32_t index;
-};
-
-struct EventOutcome {
-  bool handled = false;
-  bool has_value = false;
-  std::int32_t value = 0;
-
-  // The reading of firers that ask a question: only a returned false refuses.
-  bool Refuses() const { return handled && has_value && value == 0; }
-};
-
-class EventDispatch {
+class EventDispatch final : public EventTarget {
 public:
   EventDispatch(const WindowDefinition& window, HostServices& host) : window_(window), host_(host) {}
 
@@ -31,10 +17,10 @@ public:
     if (hold_count_ > 0) --hold_count_;
   }
 
-  void SetLoaded(bool loaded) { loaded_ = loaded; }
+  void SetLoaded(bool loaded) override { loaded_ = loaded; }
   bool AnyWindowLoaded() const { return loaded_; }
 
-  EventOutcome FireEvent(const EventAddress& address);
+  EventOutcome FireEvent(const EventAddress& address) override;
 
 private:
   const WindowDefinition& window_;

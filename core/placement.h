@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/window_definition.h"
+#include "core/window_definition.h"
 
 // The outer rectangle of a centred window on a screen of the given size. The
 // divisions truncate toward zero, so a screen narrower than the window puts

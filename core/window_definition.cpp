@@ -1,4 +1,4 @@
-#include "ui/window_definition.h"
+#include "core/window_definition.h"
 
 #include <set>
 

@@ -1,4 +1,4 @@
-#include "app/event_dispatch.h"
+#include "core/event_dispatch.h"
 
 namespace {
 

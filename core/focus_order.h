@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/window_definition.h"
+#include "core/window_definition.h"
 
 // Whether a control's window is visible and enabled right now, by its place in
 // the definition's list.
