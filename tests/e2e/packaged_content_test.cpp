@@ -31,7 +31,7 @@ TEST_F(LauncherActions, StartTutorialWritesTheLessonAndStartsIt) {
   Press(k按钮1, Running("velto77.exe", 1));
   WaitUntilItTakesTheForeground("velto77.exe");
   const std::string packaged = Read(E2E_PACKAGED_IMAGE);
-  ASSERT_EQ(packaged.size(), 15739242u);
+  ASSERT_FALSE(packaged.empty()) << E2E_PACKAGED_IMAGE;
   EXPECT_TRUE(Read(kTutorial) == packaged) << "the written lesson differs from the packaged one";
   EXPECT_TRUE(OtherVisibleWindowsOf(launcher->ProcessId(), window).empty()) << "no message of its own";
 }
@@ -40,8 +40,9 @@ TEST_F(LauncherActions, SubmissionNoticeIsRewrittenAndOpenedOnEveryClick) {
   Start();
   Press(k按钮4, Running("notepad.exe", 1));
   WaitUntilItTakesTheForeground("notepad.exe");
-  const std::string packaged = Read(kNotice);
-  EXPECT_EQ(packaged.size(), 459u);
+  const std::string packaged = Read(E2E_PACKAGED_NOTICE);
+  ASSERT_FALSE(packaged.empty()) << E2E_PACKAGED_NOTICE;
+  EXPECT_EQ(Read(kNotice), packaged) << "the first click writes the packaged text";
   { std::ofstream(kNotice, std::ios::binary) << "the user's own edits"; }
   Press(k按钮4, Running("notepad.exe", 2));
   EXPECT_EQ(Read(kNotice), packaged) << "the packaged text replaces the edit";

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,10 +51,11 @@ FILETIME LastWriteOf(const std::string& path) {
   return data.ftLastWriteTime;
 }
 
-ULONGLONG CreationOf(DWORD process_id) {
+// Empty when the time cannot be read, which fails any order built on it.
+std::optional<ULONGLONG> CreationOf(DWORD process_id) {
   const OwnedHandle p(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
   FILETIME created{}, exited, kernel, user;
-  if (!p || !GetProcessTimes(p.get(), &created, &exited, &kernel, &user)) return 0;
+  if (!p || !GetProcessTimes(p.get(), &created, &exited, &kernel, &user)) return std::nullopt;
   return (ULONGLONG{created.dwHighDateTime} << 32) | created.dwLowDateTime;
 }
 
@@ -210,8 +212,10 @@ TEST_F(Fault, DiskFillsDuringTheLessonWrite) {
   Saw(std::string(Exists(kTutorial) ? "a partial lesson left" : "no partial lesson left") + "; " +
       Count(ProcessesNamed("velto77.exe").size(), "lesson", "lessons") + " started");
   Press(k按钮4, Running("notepad.exe", 1));
-  EXPECT_EQ(Read(kNotice).size(), 459u);
-  Saw("still running: the next button wrote its " + std::to_string(Read(kNotice).size()) + " bytes and opened Notepad");
+  const std::string notice = Read(kNotice), packaged = Read(E2E_PACKAGED_NOTICE);
+  EXPECT_TRUE(notice == packaged) << "the notice is not its packaged bytes";
+  Saw("still running: the next button wrote its " + std::to_string(notice.size()) + " bytes (" +
+      (notice == packaged ? "the packaged ones" : "not the packaged ones") + ") and opened Notepad");
   ExpectNoMessageOfItsOwn();
   CloseAndSee();
 }
@@ -345,8 +349,14 @@ TEST_F(Fault, BurstOfClicksWhileTheLessonStarts) {
   std::sort(urls.begin(), urls.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(urls, expected);
+  const std::optional<ULONGLONG> lesson_created = CreationOf(lessons[0]);
+  ASSERT_TRUE(lesson_created) << "the lesson's creation time cannot be read";
   bool lesson_first = true;
-  for (DWORD n : notepads) lesson_first = lesson_first && CreationOf(lessons[0]) < CreationOf(n);
+  for (DWORD n : notepads) {
+    const std::optional<ULONGLONG> created = CreationOf(n);
+    ASSERT_TRUE(created) << "a Notepad's creation time cannot be read";
+    lesson_first = lesson_first && *lesson_created < *created;
+  }
   EXPECT_TRUE(lesson_first) << "a click of the burst was handled before the lesson started";
   Saw("1 lesson, then " + Count(notepads.size(), "Notepad", "Notepads") + " and " +
       Count(Requests().size(), "browser request", "browser requests") + (lesson_first ? ", after the lesson" : ", out of order"));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/loopback_http_server.h"
+#include "e2e/window_probe.h"
 #include "ui/main_window_definition.h"
 
 namespace {
@@ -325,18 +326,6 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeout_ms) {
   return true;
 }
 
-std::vector<HWND> ChildrenOf(HWND parent) {
-  std::vector<HWND> children;
-  for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) children.push_back(w);
-  return children;
-}
-
-std::string ClassOf(HWND window) {
-  char name[128] = "";
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
 const ControlRecord& MainWindowPanel() {
   for (const ControlRecord& c : kMainWindow.controls)
     if (c.kind == ControlKind::WebPanel) return c;
@@ -377,7 +366,7 @@ protected:
   }
   HWND Host() const { return panel ? panel->hwnd() : nullptr; }
   HWND Embedding() const {
-    const std::vector<HWND> children = ChildrenOf(Host());
+    const std::vector<HWND> children = ChildrenTopToBottom(Host());
     return children.empty() ? nullptr : children.front();
   }
   bool Raised(std::int32_t index) const {
