@@ -136,10 +136,16 @@ TEST_F(HostTest, RunStartsExactlyTheGivenFileInANormalWindow) {
   EXPECT_FALSE(IsZoomed(window));
 }
 
+// A program started after the failed start logs only once any program the
+// failed start had made was already running: then only its line is there.
 TEST_F(HostTest, RunOfAMissingFileStartsNothing) {
   EXPECT_FALSE(host.RunProgram((kRoot + "\\missing\\velto77.exe").c_str()));
-  Sleep(300);
-  EXPECT_TRUE(Log().empty());
+  EXPECT_TRUE(ChildrenNamed("velto77.exe").empty());
+  ASSERT_TRUE(host.RunProgram(ProbeProgram().c_str()));
+  ASSERT_TRUE(WaitUntil([&] { return !Log().empty(); }));
+  const std::string log = Log();
+  EXPECT_EQ(log.substr(0, log.find('|')), ProbeProgram()) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 // --- TerminateProcessByName ------------------------------------------------------

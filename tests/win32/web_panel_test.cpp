@@ -317,6 +317,18 @@ void PumpFor(DWORD ms) {
   } while (GetTickCount() - start < ms);
 }
 
+// Dispatches every message of this thread's queue that came before a marker
+// posted now.
+void PumpPastAMarker() {
+  const UINT marker = WM_APP + 0x2a;
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), marker, 0, 0));
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0 && !(msg.hwnd == nullptr && msg.message == marker)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeout_ms) {
   const DWORD start = GetTickCount();
   while (!condition()) {
@@ -501,7 +513,9 @@ TEST_F(PanelOnThePlatform, LeavesNoReferenceToOurObjectsHoweverItEnds) {
     panel.reset();
     EXPECT_TRUE(PumpUntil([] { return ComRefCount::Outstanding() == 0; }, 5000))
         << ComRefCount::Outstanding() << " left";
-    PumpFor(300);  // whatever the control still had queued finds nothing of ours
+    // Whatever the control had queued on this thread comes before the marker
+    // and finds nothing of ours.
+    PumpPastAMarker();
     EXPECT_EQ(ComRefCount::Outstanding(), 0);
   }
 }
