@@ -474,13 +474,21 @@ TEST_F(PanelOnThePlatform, StartsLoadingWhileBeingMadeUnlessRefused) {
     } else {
       EXPECT_FALSE(Raised(0));
     }
-    bool requested = false;
-    PumpUntil([&] { return requested = server.WaitForGet("/ad/hezuo.htm", 0); },
-              c.navigates ? 10000 : 1500);
-    EXPECT_EQ(requested, c.navigates);
-    if (!c.navigates) {
-      EXPECT_TRUE(server.Requests().empty());
+    if (c.navigates) {
+      EXPECT_TRUE(PumpUntil([&] { return server.WaitForGet("/ad/hezuo.htm", 0); }, 10000));
+      continue;
     }
+    // Behind it, a second panel whose page must load: a request the first
+    // had started would have been under way before this one.
+    const std::string after_page = server.Url("/after.htm");
+    WebPanelSettings after_settings{after_page.c_str(), 2, false, false};
+    ControlRecord after_record = MainWindowPanel();
+    after_record.web = &after_settings;
+    std::unique_ptr<WebPanel> after =
+        WebPanel::Create(parent, after_record, 171, [](std::int32_t) { return EventOutcome{}; });
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return server.WaitForGet("/after.htm", 0); }, 10000));
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{"GET /after.htm HTTP/1.1"});
   }
 }
 
