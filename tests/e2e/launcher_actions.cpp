@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "processes.h"
@@ -13,6 +14,17 @@ std::string Read(const std::string& path) {
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::vector<std::string> UrlsLoggedIn(const std::string& log) {
+  std::vector<std::string> urls;
+  std::istringstream lines(Read(log));
+  for (std::string line; std::getline(lines, line);) urls.push_back(line.substr(line.rfind(' ') + 1));
+  return urls;
+}
+
+bool WaitUntilEveryHandlerHasLogged() {
+  return WaitUntil([] { return ProcessesNamed("probe_program.exe").empty(); }, 30000);
+}
 
 namespace {
 void RemoveWorkingFolder() {
@@ -42,18 +54,17 @@ void LauncherActions::Press(Button id, const std::function<bool()>& done) {
   const HWND button = GetDlgItem(window, id);
   ASSERT_NE(button, nullptr);
   const DWORD thread = launcher->ThreadId();
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    for (int i = 0; i < 20 && FocusOfThread(thread) != button; ++i) {
-      ASSERT_TRUE(BringToFront(window)) << "a started program keeps the keyboard";
-      const HWND before = FocusOfThread(thread);
-      if (before == button) break;
-      PressKey(VK_TAB);
-      WaitUntil([&] { return FocusOfThread(thread) != before; }, 1000);
-    }
-    if (FocusOfThread(thread) == button) PressKey(VK_SPACE);
-    if (WaitUntil(done, 4000)) return;
+  for (int i = 0; i < 20 && FocusOfThread(thread) != button; ++i) {
+    ASSERT_TRUE(BringToFront(window)) << "a started program keeps the keyboard";
+    const HWND before = FocusOfThread(thread);
+    if (before == button) break;
+    PressKey(VK_TAB);
+    WaitUntil([&] { return FocusOfThread(thread) != before; }, 1000);
   }
-  ADD_FAILURE() << "the press of button " << id << " never took effect";
+  ASSERT_EQ(FocusOfThread(thread), button) << "Tab never reached button " << id;
+  ASSERT_TRUE(PressSpaceOn(button)) << "Space never reached button " << id;
+  // Writing the 15 MB lesson under emulation takes a while.
+  EXPECT_TRUE(WaitUntil(done, 20000)) << "the press of button " << id << " took no effect";
 }
 
 std::function<bool()> LauncherActions::Running(const char* program, std::size_t count) {
@@ -78,4 +89,19 @@ void LauncherActions::Settle() {
 void LauncherActions::Close() {
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(launcher->WaitForExit(), 0u);
+}
+
+HWND LauncherActions::Notice() const {
+  const HWND box = FindWindowA("#32770", "信息：");
+  DWORD owner = 0;
+  GetWindowThreadProcessId(box, &owner);
+  return owner == launcher->ProcessId() && IsWindowVisible(box) ? box : nullptr;
+}
+
+bool LauncherActions::ClickNoticeAndAnswerOk(DWORD timeout_ms) {
+  PostMessageA(GetDlgItem(window, k按钮6), BM_CLICK, 0, 0);
+  HWND box = nullptr;
+  if (!WaitUntil([&] { return (box = Notice()) != nullptr; }, timeout_ms)) return false;
+  PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  return WaitUntil([&] { return !IsWindow(box) && IsWindowEnabled(window); }, 10000);
 }

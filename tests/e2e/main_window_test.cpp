@@ -135,13 +135,15 @@ TEST_F(LauncherWindow, FocusComesBackAfterAnotherProgramHadIt) {
   TerminateProcess(notepad.process.get(), 0);
 }
 
+// Keys reach the window in the order pressed, so once a Tab after them has
+// moved the focus on from 按钮1, they have all been handled.
 TEST_F(LauncherWindow, EnterEscAndF1LeaveTheWindowOpen) {
   MakeActive();
+  EXPECT_EQ(NameOf(Focus()), "按钮1");
   for (WORD key : {VK_RETURN, VK_ESCAPE, VK_F1}) PressKey(key);
-  Sleep(500);
+  EXPECT_EQ(FocusAfter(VK_TAB), "按钮2") << "the keys before the Tab moved the focus";
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(launcher.WaitForExit(0), STILL_ACTIVE);
-  EXPECT_EQ(NameOf(Focus()), "按钮1");
   EXPECT_TRUE(OtherVisibleWindowsOf(launcher.ProcessId(), window).empty());
 }
 
@@ -191,12 +193,7 @@ void ClickCloseBox(HWND window) {
   DWORD_PTR hit = 0;
   SendMessageTimeoutA(window, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y), SMTO_ABORTIFHUNG, 2000, &hit);
   EXPECT_EQ(hit, DWORD_PTR{HTCLOSE}) << "aimed at the close box";
-  // Wine's virtual desktop now and then drops a synthetic click; another click
-  // on a close box that already worked finds no window.
-  for (int attempt = 0; attempt < 3 && IsWindow(window); ++attempt) {
-    ClickAt(p);
-    WaitUntil([&] { return !IsWindow(window); }, 2000);
-  }
+  EXPECT_TRUE(PressCloseBox(window)) << "the press never reached the close box";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ClosingTheWindow,

@@ -3,7 +3,6 @@
 #include "launcher_actions.h"
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -31,7 +30,7 @@ TEST_F(LauncherActions, StartTutorialWritesTheLessonAndStartsIt) {
   Press(k按钮1, Running("velto77.exe", 1));
   WaitUntilItTakesTheForeground("velto77.exe");
   const std::string packaged = Read(E2E_PACKAGED_IMAGE);
-  ASSERT_EQ(packaged.size(), 15739242u);
+  ASSERT_FALSE(packaged.empty()) << E2E_PACKAGED_IMAGE;
   EXPECT_TRUE(Read(kTutorial) == packaged) << "the written lesson differs from the packaged one";
   EXPECT_TRUE(OtherVisibleWindowsOf(launcher->ProcessId(), window).empty()) << "no message of its own";
 }
@@ -40,8 +39,9 @@ TEST_F(LauncherActions, SubmissionNoticeIsRewrittenAndOpenedOnEveryClick) {
   Start();
   Press(k按钮4, Running("notepad.exe", 1));
   WaitUntilItTakesTheForeground("notepad.exe");
-  const std::string packaged = Read(kNotice);
-  EXPECT_EQ(packaged.size(), 459u);
+  const std::string packaged = Read(E2E_PACKAGED_NOTICE);
+  ASSERT_FALSE(packaged.empty()) << E2E_PACKAGED_NOTICE;
+  EXPECT_EQ(Read(kNotice), packaged) << "the first click writes the packaged text";
   { std::ofstream(kNotice, std::ios::binary) << "the user's own edits"; }
   Press(k按钮4, Running("notepad.exe", 2));
   EXPECT_EQ(Read(kNotice), packaged) << "the packaged text replaces the edit";
@@ -86,7 +86,8 @@ TEST_F(LauncherActions, ClosingSparesANotepadTheUserStartedAndRemovesAnEmptyFold
   ASSERT_TRUE(users_notepad.process);
   Start();
   Close();
-  EXPECT_EQ(WaitForSingleObject(users_notepad.process.get(), 500), DWORD{WAIT_TIMEOUT}) << "the user's Notepad was ended";
+  // The launcher has exited, so whatever it ended is gone by now.
+  EXPECT_EQ(WaitForSingleObject(users_notepad.process.get(), 0), DWORD{WAIT_TIMEOUT}) << "the user's Notepad was ended";
   EXPECT_FALSE(Exists(kFolder));
 }
 
@@ -97,27 +98,30 @@ TEST_F(LauncherActions, EachLinkButtonAsksTheShellOnceWithItsUrl) {
   DeleteFileA(log.c_str());
   SetEnvironmentVariableA("PROBE_LOG", log.c_str());  // the launcher and the handler inherit it
   Start();
-  auto requests = [&] {
-    std::vector<std::string> urls;
-    std::istringstream lines(Read(log));
-    for (std::string line; std::getline(lines, line);) urls.push_back(line.substr(line.rfind(' ') + 1));
-    return urls;
-  };
   const std::vector<std::string> expected = {
       "\"http://" LAUNCHER_SITE_HOST "/default.html\"", "\"http://" LAUNCHER_RANKING_HOST "\"",
       "\"http://" LAUNCHER_FORUM_HOST "\""};
   std::size_t n = 0;
   for (Button b : {k按钮2, k按钮3, k按钮5}) {
     ++n;
-    Press(b, [&] { return requests().size() >= n; });
+    Press(b, [&] { return UrlsLoggedIn(log).size() >= n; });
   }
-  Sleep(500);
-  EXPECT_EQ(requests(), expected);
+  Settle();
+  ASSERT_TRUE(WaitUntilEveryHandlerHasLogged());
+  EXPECT_EQ(UrlsLoggedIn(log), expected);
 
   for (int i = 0; i < 3; ++i) PressKey(VK_SPACE);  // three quick clicks of the focused 按钮5
-  EXPECT_TRUE(WaitUntil([&] { return requests().size() >= 6; }, 15000));
-  Sleep(500);
-  EXPECT_EQ(requests().size(), 6u);
+  // Keys are handled in the order pressed: once Tab and Space after them have
+  // brought up 按钮6's notice, the three clicks have all been handled.
+  const HWND button6 = GetDlgItem(window, k按钮6);
+  PressKey(VK_TAB);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOfThread(launcher->ThreadId()) == button6; }));
+  ASSERT_TRUE(PressSpaceOn(button6));
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = Notice()) != nullptr; }, 15000));
+  ASSERT_TRUE(WaitUntilEveryHandlerHasLogged());
+  EXPECT_EQ(UrlsLoggedIn(log).size(), 6u);
+  PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
   SetEnvironmentVariableA("PROBE_LOG", nullptr);
 }
 

@@ -117,7 +117,21 @@ void PressKey(WORD virtual_key, bool with_shift, bool with_alt) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-void ClickAt(POINT p) {
+namespace {
+
+void SendKey(WORD vk, bool up) {
+  INPUT in = KeyInput(vk, up);
+  SendInput(1, &in, sizeof in);
+}
+
+void SendMouseButton(DWORD flag) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = flag;
+  SendInput(1, &in, sizeof in);
+}
+
+void MoveTo(POINT p) {
   // An absolute move: in a Wine desktop SetCursorPos does not move the pointer.
   INPUT in{};
   in.type = INPUT_MOUSE;
@@ -140,13 +154,53 @@ void ClickAt(POINT p) {
       break;
   }
   Sleep(100);  // let the target see the pointer arrive before the button goes down
+}
+
+HWND CaptureOfThread(DWORD thread_id) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(thread_id, &info) ? info.hwndCapture : nullptr;
+}
+
+constexpr int kPressAttempts = 3;
+constexpr DWORD kArrivalTimeoutMs = 2000;
+
+}  // namespace
+
+void ClickAt(POINT p) {
+  MoveTo(p);
   for (DWORD button : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
-    in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = button;
-    SendInput(1, &in, sizeof in);
+    SendMouseButton(button);
     Sleep(50);
   }
+}
+
+bool PressSpaceOn(HWND button) {
+  auto pushed = [&] {
+    DWORD_PTR state = 0;
+    return SendMessageTimeoutA(button, BM_GETSTATE, 0, 0, SMTO_ABORTIFHUNG, 1000, &state) && (state & BST_PUSHED);
+  };
+  for (int attempt = 0; attempt < kPressAttempts; ++attempt) {
+    if (!BringToFront(GetAncestor(button, GA_ROOT))) continue;
+    SendKey(VK_SPACE, false);
+    const bool arrived = WaitUntil(pushed, kArrivalTimeoutMs);
+    SendKey(VK_SPACE, true);
+    if (arrived) return true;
+  }
+  return false;
+}
+
+bool PressCloseBox(HWND window) {
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  for (int attempt = 0; attempt < kPressAttempts; ++attempt) {
+    if (!BringToFront(window)) continue;
+    MoveTo(CloseBoxOf(window));
+    SendMouseButton(MOUSEEVENTF_LEFTDOWN);
+    const bool arrived = WaitUntil([&] { return CaptureOfThread(thread) == window; }, kArrivalTimeoutMs);
+    SendMouseButton(MOUSEEVENTF_LEFTUP);
+    if (arrived) return true;
+  }
+  return false;
 }
 
 ScreenCapture::ScreenCapture(RECT area)

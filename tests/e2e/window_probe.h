@@ -39,6 +39,18 @@ bool BringToFront(HWND window);
 void PressKey(WORD virtual_key, bool with_shift = false, bool with_alt = false);
 void ClickAt(POINT screen_point);
 
+// Wine now and then hands input to another window than the one in front (a
+// program that has just taken the foreground), so these press down, wait for
+// the target's own sign that the press arrived, and let go; each time the
+// target's window is brought to the front first. Only when that
+// sign never comes is the press made again; a press that arrived is never
+// repeated. False when no press arrived.
+// Space on a focused push button of another process: it shows itself pushed.
+bool PressSpaceOn(HWND button);
+// The close box of a captioned window: its thread captures the mouse while
+// the box is held down.
+bool PressCloseBox(HWND window);
+
 // A capture of part of the screen, as 24-bit pixels.
 class ScreenCapture {
 public:

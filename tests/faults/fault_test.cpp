@@ -4,13 +4,15 @@
 // The test makes the rest itself and checks that the fault is really there.
 //
 // Each test records the row it fills in the README's table of faults: the
-// fault, what the launcher did and what was lost, as the test saw them. The
-// table is made from these records (fault_table.py), in the order of this file.
+// fault, what the launcher did and what it compared to find what was lost, as
+// the test saw them, every number of it asserted too. The table is made from
+// these records (fault_table.py), in the order of this file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,13 +33,7 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 }
 
 // The URLs the shell handed to the recording http handler, one per request.
-// The run registers it (prepare_host_test_drive.sh); it logs to PROBE_LOG.
-std::vector<std::string> Requests() {
-  std::vector<std::string> urls;
-  std::istringstream lines(Read(kRequestLog));
-  for (std::string line; std::getline(lines, line);) urls.push_back(line.substr(line.rfind(' ') + 1));
-  return urls;
-}
+std::vector<std::string> Requests() { return UrlsLoggedIn(kRequestLog); }
 
 std::size_t RequestsFor(const char* url) {
   const std::vector<std::string> urls = Requests();
@@ -50,11 +46,40 @@ FILETIME LastWriteOf(const std::string& path) {
   return data.ftLastWriteTime;
 }
 
-ULONGLONG CreationOf(DWORD process_id) {
+// Empty when the time cannot be read, which fails any order built on it.
+std::optional<ULONGLONG> CreationOf(DWORD process_id) {
   const OwnedHandle p(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
   FILETIME created{}, exited, kernel, user;
-  if (!p || !GetProcessTimes(p.get(), &created, &exited, &kernel, &user)) return 0;
+  if (!p || !GetProcessTimes(p.get(), &created, &exited, &kernel, &user)) return std::nullopt;
   return (ULONGLONG{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+}
+
+// Where the files of others live that a launcher gone wrong could reach: the
+// other programs beside its folder, and a folder of the user's.
+const char* const kOthersFolders[] = {"C:\\Program Files", "C:\\hosttest\\users-files"};
+
+// Every file under `folder`, with its bytes, but the working folder's; links
+// are not followed (a user's folder in Wine links to the Linux home).
+void CollectFiles(const std::string& folder, std::map<std::string, std::string>& files) {
+  WIN32_FIND_DATAA found;
+  const OwnedFind search(NullIfInvalid(FindFirstFileA((folder + "\\*").c_str(), &found)));
+  if (!search) return;
+  do {
+    const std::string name = found.cFileName, path = folder + "\\" + name;
+    if (name == "." || name == ".." || lstrcmpiA(path.c_str(), kFolder.c_str()) == 0 ||
+        (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      CollectFiles(path, files);
+    else
+      files[path] = Read(path);
+  } while (FindNextFileA(search.get(), &found));
+}
+
+std::map<std::string, std::string> OthersFiles() {
+  std::map<std::string, std::string> files;
+  for (const char* folder : kOthersFolders) CollectFiles(folder, files);
+  return files;
 }
 
 class Fault : public LauncherActions {
@@ -64,9 +89,23 @@ protected:
     DeleteFileA(kRequestLog.c_str());
     // The launcher inherits it, and passes it on to the programs it starts.
     SetEnvironmentVariableA("PROBE_LOG", kRequestLog.c_str());
+    others_files_ = OthersFiles();
   }
 
+  // Every test compares the files of others before and after, whatever else
+  // it compared.
   void TearDown() override {
+    const std::map<std::string, std::string> after = OthersFiles();
+    std::size_t unchanged = 0;
+    for (const auto& [path, bytes] : others_files_) {
+      const auto found = after.find(path);
+      const bool same = found != after.end() && found->second == bytes;
+      EXPECT_TRUE(same) << path << " changed or went";
+      unchanged += same;
+    }
+    EXPECT_GT(others_files_.size(), 0u) << "no files of others to compare";
+    Compared(others_files_.size(), "files outside the working folder compared before and after", unchanged,
+             "unchanged");
     const auto joined = [](const std::vector<std::string>& parts) {
       std::string text;
       for (const std::string& p : parts) text += (text.empty() ? "" : "; ") + p;
@@ -74,35 +113,20 @@ protected:
     };
     RecordProperty("fault", fault_);
     RecordProperty("did", joined(did_));
-    RecordProperty("lost", lost_.empty() ? "nothing" : joined(lost_));
+    RecordProperty("lost", joined(compared_));
     LauncherActions::TearDown();
   }
 
   void Describe(const char* fault) { fault_ = fault; }
   void Saw(const std::string& what) { did_.push_back(what); }
-  void ExpectKept(bool kept, const std::string& what) {
-    EXPECT_TRUE(kept) << what << " was lost";
-    if (!kept) lost_.push_back(what);
+  // Notes "N things compared: M kept"; anything not kept fails the test.
+  void Compared(std::size_t count, const std::string& what, std::size_t kept, const char* kept_as) {
+    EXPECT_EQ(kept, count) << what << ": " << count - kept << " lost";
+    compared_.push_back(std::to_string(count) + " " + what + ": " + std::to_string(kept) + " " + kept_as);
   }
 
-  // A click as the button reports it, queued behind everything sent before.
+  // A click as the button reports it, queued behind everything posted before.
   void Click(Button id) { PostMessageA(GetDlgItem(window, id), BM_CLICK, 0, 0); }
-
-  HWND Notice() const {
-    const HWND box = FindWindowA("#32770", "信息：");
-    DWORD owner = 0;
-    GetWindowThreadProcessId(box, &owner);
-    return owner == launcher->ProcessId() && IsWindowVisible(box) ? box : nullptr;
-  }
-
-  // Clicks 按钮6 and answers the notice with OK; true when the notice came.
-  bool ClickNoticeAndAnswerOk() {
-    Click(k按钮6);
-    HWND box = nullptr;
-    if (!WaitUntil([&] { return (box = Notice()) != nullptr; }, 10000)) return false;
-    PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-    return WaitUntil([&] { return !IsWindow(box) && IsWindowEnabled(window); }, 10000);
-  }
 
   // No window of the launcher's own but its main window (its notice aside).
   void ExpectNoMessageOfItsOwn() {
@@ -116,11 +140,10 @@ protected:
   // rest does not need the folder (Notepad opens even a missing path).
   void ClickEveryButtonWithoutAFolder() {
     for (Button b : {k按钮1, k按钮2, k按钮3, k按钮4, k按钮5, k按钮7}) Click(b);
-    Settle();
-    // The shell starts its programs after the launcher's calls return.
-    WaitUntil([] { return Requests().size() >= 3 && ProcessesNamed("notepad.exe").size() >= 2; }, 15000);
-    Sleep(1000);
-    const bool notice = ClickNoticeAndAnswerOk();
+    // The notice comes once the six clicks before it have been handled, and
+    // with them every start of a program they made.
+    const bool notice = ClickNoticeAndAnswerOk(30000);
+    EXPECT_TRUE(WaitUntilEveryHandlerHasLogged());
     ExpectNoMessageOfItsOwn();
     Saw("7 buttons clicked: " + Count(ProcessesNamed("velto77.exe").size(), "lesson", "lessons") +
         " started, " + Count(ProcessesNamed("notepad.exe").size(), "Notepad", "Notepads") + ", " +
@@ -141,7 +164,8 @@ protected:
 
 private:
   std::string fault_;
-  std::vector<std::string> did_, lost_;
+  std::vector<std::string> did_, compared_;
+  std::map<std::string, std::string> others_files_;
 };
 
 TEST_F(Fault, WorkingFolderUnderAReadOnlyParent) {
@@ -165,7 +189,7 @@ TEST_F(Fault, WorkingFolderNameTakenByAFile) {
   ClickEveryButtonWithoutAFolder();
   Saw("no message of its own");
   CloseAndSee();
-  ExpectKept(Read(kFolder) == users, "the file in the folder's place");
+  Compared(1, "file in the folder's place compared before and after", Read(kFolder) == users, "unchanged");
   DeleteFileA(kFolder.c_str());
 }
 
@@ -203,15 +227,18 @@ TEST_F(Fault, DiskFillsDuringTheLessonWrite) {
   ASSERT_TRUE(Exists(kFolder)) << "the small filesystem is not mounted";
   ASSERT_NO_FATAL_FAILURE(Start());
   Click(k按钮1);
-  Settle();
-  Sleep(1000);
+  // The notice's click comes after the lesson's in the launcher's queue, so
+  // once its Notepad runs, the lesson's click has been handled.
+  Click(k按钮4);
+  ASSERT_TRUE(WaitUntil(Running("notepad.exe", 1), 30000)) << "the next button did nothing";
   EXPECT_FALSE(Exists(kTutorial)) << "a partial lesson stays";
   EXPECT_EQ(ProcessesNamed("velto77.exe").size(), 0u) << "something started from a truncated file";
   Saw(std::string(Exists(kTutorial) ? "a partial lesson left" : "no partial lesson left") + "; " +
       Count(ProcessesNamed("velto77.exe").size(), "lesson", "lessons") + " started");
-  Press(k按钮4, Running("notepad.exe", 1));
-  EXPECT_EQ(Read(kNotice).size(), 459u);
-  Saw("still running: the next button wrote its " + std::to_string(Read(kNotice).size()) + " bytes and opened Notepad");
+  const std::string notice = Read(kNotice), packaged = Read(E2E_PACKAGED_NOTICE);
+  EXPECT_TRUE(notice == packaged) << "the notice is not its packaged bytes";
+  Saw("still running: the next button wrote its " + std::to_string(notice.size()) + " bytes (" +
+      (notice == packaged ? "the packaged ones" : "not the packaged ones") + ") and opened Notepad");
   ExpectNoMessageOfItsOwn();
   CloseAndSee();
 }
@@ -230,7 +257,8 @@ TEST_F(Fault, LessonFileLockedByARunningCopy) {
   EXPECT_EQ(CompareFileTime(&written, &after), 0) << "the file was written again";
   Saw("second click started the existing file again (" +
       Count(ProcessesNamed("velto77.exe").size(), "copy", "copies") + " running); the file unchanged");
-  ExpectKept(Read(kTutorial) == Read(E2E_PACKAGED_IMAGE), "the running lesson's file");
+  Compared(1, "running lesson's file compared with the packaged bytes", Read(kTutorial) == Read(E2E_PACKAGED_IMAGE),
+           "unchanged");
   ExpectNoMessageOfItsOwn();
   CloseAndSee();
 }
@@ -242,13 +270,12 @@ TEST_F(Fault, ProgramPlantedAtTheUnquotedPrefix) {
   ASSERT_NO_FATAL_FAILURE(Start());
   Press(k按钮1, Running("velto77.exe", 1));
   WaitUntilItTakesTheForeground("velto77.exe");
+  // Notepad starts after the lesson's click has been handled; the planted
+  // program, had that click started it, would be running by then.
   Press(k按钮4, Running("notepad.exe", 1));
-  Settle();
-  Sleep(1000);
-  EXPECT_EQ(ProcessesNamed("Program.exe").size(), 0u);
-  EXPECT_EQ(Read(kRequestLog).find("Program.exe"), std::string::npos) << "the planted program ran";
-  Saw("the lesson and Notepad started; the planted program " +
-      std::string(Read(kRequestLog).find("Program.exe") == std::string::npos ? "never started" : "started"));
+  const bool planted_ran = !ProcessesNamed("Program.exe").empty() || Read(kRequestLog).find("Program.exe") != std::string::npos;
+  EXPECT_FALSE(planted_ran) << "the planted program ran";
+  Saw("the lesson and Notepad started; the planted program " + std::string(planted_ran ? "started" : "never started"));
   CloseAndSee();
   DeleteFileA(planted.c_str());
 }
@@ -267,15 +294,16 @@ TEST_F(Fault, StrangersNamedLikeTheLessonAndNotepadSurviveTheClose) {
   Press(k按钮4, Running("notepad.exe", 2));
   Settle();
   CloseAndSee();
-  ExpectKept(WaitForSingleObject(notepad.process.get(), 1000) == WAIT_TIMEOUT, "the Notepad started before");
-  ExpectKept(WaitForSingleObject(titled.process.get(), 0) == WAIT_TIMEOUT, "the program titled velto77.exe");
+  // The launcher has exited, so whatever it ended is gone by now.
+  const bool notepad_runs = WaitForSingleObject(notepad.process.get(), 0) == WAIT_TIMEOUT;
+  const bool titled_runs = WaitForSingleObject(titled.process.get(), 0) == WAIT_TIMEOUT;
+  EXPECT_TRUE(notepad_runs) << "the Notepad started before was ended";
+  EXPECT_TRUE(titled_runs) << "the program titled velto77.exe was ended";
   EXPECT_EQ(ProcessesNamed("velto77.exe").size(), 0u) << "the launcher's lesson still runs";
   EXPECT_EQ(ProcessesNamed("notepad.exe").size(), 1u) << "the launcher's Notepad still runs";
   Saw("ended its own lesson and Notepad; " +
-      std::string(WaitForSingleObject(notepad.process.get(), 0) == WAIT_TIMEOUT &&
-                          WaitForSingleObject(titled.process.get(), 0) == WAIT_TIMEOUT
-                      ? "both others still run"
-                      : "ended one of the others"));
+      std::string(notepad_runs && titled_runs ? "both others still run" : "ended one of the others"));
+  Compared(2, "programs not started by the launcher", std::size_t{notepad_runs} + titled_runs, "still running");
   TerminateProcess(titled.process.get(), 0);
 }
 
@@ -288,7 +316,7 @@ TEST_F(Fault, DirectoryLinkInsideTheWorkingFolder) {
   Press(k按钮1, Running("velto77.exe", 1));
   Settle();
   CloseAndSee();
-  ExpectKept(Read(users_file) == "the user's", "the user's file behind the link");
+  Compared(1, "file behind the link compared before and after", Read(users_file) == "the user's", "unchanged");
   EXPECT_FALSE(Exists(kTutorial));
   Saw(std::string(Exists(kTutorial) ? "left" : "deleted") + " its own lesson file; never entered the link");
 }
@@ -313,9 +341,9 @@ TEST_F(Fault, FiftyRapidClicksOnEachButton) {
   for (const auto& b : buttons) {
     SCOPED_TRACE(b.effect);
     for (std::size_t i = 0; i < kClicks; ++i) Click(b.button);
-    WaitUntil([&] { return b.count() >= kClicks; }, 240000);
-    Settle();
-    Sleep(2000);  // anything beyond the clicks would show by now
+    // Fifty lessons written and started under emulation take minutes.
+    EXPECT_TRUE(ClickNoticeAndAnswerOk(300000)) << "the notice after the clicks never came";
+    EXPECT_TRUE(WaitUntilEveryHandlerHasLogged());
     EXPECT_EQ(b.count(), kClicks);
     counts += std::to_string(b.count()) + " " + b.effect + ", ";
     ExpectNoMessageOfItsOwn();
@@ -335,9 +363,8 @@ TEST_F(Fault, BurstOfClicksWhileTheLessonStarts) {
   const Button burst[] = {k按钮4, k按钮2, k按钮7, k按钮3, k按钮5};
   Click(k按钮1);
   for (Button b : burst) Click(b);
-  WaitUntil([] { return Requests().size() >= 3 && ProcessesNamed("notepad.exe").size() >= 2; }, 30000);
-  Settle();
-  Sleep(1000);
+  EXPECT_TRUE(ClickNoticeAndAnswerOk(60000)) << "the notice after the burst never came";
+  EXPECT_TRUE(WaitUntilEveryHandlerHasLogged());
   const std::vector<DWORD> lessons = ProcessesNamed("velto77.exe"), notepads = ProcessesNamed("notepad.exe");
   ASSERT_EQ(lessons.size(), 1u);
   EXPECT_EQ(notepads.size(), 2u);
@@ -345,8 +372,14 @@ TEST_F(Fault, BurstOfClicksWhileTheLessonStarts) {
   std::sort(urls.begin(), urls.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(urls, expected);
+  const std::optional<ULONGLONG> lesson_created = CreationOf(lessons[0]);
+  ASSERT_TRUE(lesson_created) << "the lesson's creation time cannot be read";
   bool lesson_first = true;
-  for (DWORD n : notepads) lesson_first = lesson_first && CreationOf(lessons[0]) < CreationOf(n);
+  for (DWORD n : notepads) {
+    const std::optional<ULONGLONG> created = CreationOf(n);
+    ASSERT_TRUE(created) << "a Notepad's creation time cannot be read";
+    lesson_first = lesson_first && *lesson_created < *created;
+  }
   EXPECT_TRUE(lesson_first) << "a click of the burst was handled before the lesson started";
   Saw("1 lesson, then " + Count(notepads.size(), "Notepad", "Notepads") + " and " +
       Count(Requests().size(), "browser request", "browser requests") + (lesson_first ? ", after the lesson" : ", out of order"));
@@ -373,19 +406,17 @@ TEST_F(Fault, CloseBoxAndAltF4WhileTheNoticeIsUp) {
   const HWND box = Notice();
   ASSERT_NE(box, nullptr);
   ClickAt(CloseBoxOf(window));
-  Sleep(1000);
   EXPECT_TRUE(IsWindow(window) && IsWindow(box)) << "the close box went through";
   // Alt+F4 goes to the notice, the active window, which takes it as its OK.
+  // Input is handled in the order given, so once the notice has gone the
+  // click before it has been handled too.
   PressKey(VK_F4, false, true);
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) && IsWindowEnabled(window); }));
   EXPECT_TRUE(IsWindow(window));
   Saw(std::string("nothing happened to the window until the notice was answered") +
       (IsWindow(window) ? "" : " (it closed early)"));
   ASSERT_TRUE(BringToFront(window));
-  for (int attempt = 0; attempt < 3 && IsWindow(window); ++attempt) {  // Wine drops a click now and then
-    ClickAt(CloseBoxOf(window));
-    WaitUntil([&] { return !IsWindow(window); }, 2000);
-  }
+  EXPECT_TRUE(PressCloseBox(window)) << "the press never reached the close box";
   const DWORD code = launcher->WaitForExit();
   EXPECT_EQ(code, 0u);
   EXPECT_FALSE(Exists(kFolder));

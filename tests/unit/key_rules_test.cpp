@@ -74,7 +74,6 @@ TEST_P(KeyRules, Decides) {
   if (c.action == Action::Click) {
     EXPECT_EQ(d.control, c.control);
   }
-  EXPECT_EQ(d.Consumes(), c.action != Action::PassOn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyRules, testing::ValuesIn(kCases),

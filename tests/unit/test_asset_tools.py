@@ -132,18 +132,20 @@ class SampleDocuments(unittest.TestCase):
         self._tmp.cleanup()
 
     def test_shipped_documents_convert_to_the_exact_files_the_launcher_writes(self):
-        expected = {"tougao": (459, 17), "shuoming": (451, 27)}
-        for name, (size, lines) in expected.items():
+        for name in ("tougao", "shuoming"):
             with self.subTest(document=name):
+                source = ROOT / "assets" / f"{name}.txt.utf8"
+                lines = source.read_text(encoding="utf-8").splitlines()
+                self.assertTrue(lines, source)
                 out = self.tmp / f"{name}.txt"
-                result = run(MAKE_GBK_TEXT, ROOT / "assets" / f"{name}.txt.utf8", out)
+                result = run(MAKE_GBK_TEXT, source, out)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stderr, "")
                 self.assertFalse(out.with_name(out.name + ".tmp").exists())
                 data = out.read_bytes()
-                self.assertEqual(len(data), size)
+                self.assertEqual(data.decode("gbk"), "".join(line + "\r\n" for line in lines))
                 self.assertEqual(data.split(b"\r\n")[-1], b"")
-                self.assertEqual(data.count(b"\r\n"), lines)
+                self.assertEqual(data.count(b"\r\n"), len(lines))
                 self.assertNotIn(b"\n", data.replace(b"\r\n", b""))
                 self.assertNotIn(b"\r", data.replace(b"\r\n", b""))
                 self.assertFalse(data.startswith((b"\xef\xbb\xbf", b"\xff\xfe", b"\xfe\xff")))

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/win32_owners.h"
+#include "launcher_actions.h"
+#include "launcher_process.h"
 #include "processes.h"
+#include "window_probe.h"
 
 namespace {
 
@@ -25,27 +29,15 @@ std::string Folder(const std::string& name) {
   return path;
 }
 
-std::string BesideTests(const char* file) {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path);
-  return folder.substr(0, folder.find_last_of('\\') + 1) + file;
-}
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void Write(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 std::span<const std::uint8_t> Bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
+
+std::string ProbeProgram() { return DriverFolder() + "probe_program.exe"; }
 
 // Processes whose parent is this test, by executable name.
 std::vector<DWORD> ChildrenNamed(const char* name) { return ProcessesNamed(name, GetCurrentProcessId()); }
@@ -53,12 +45,6 @@ std::vector<DWORD> ChildrenNamed(const char* name) { return ProcessesNamed(name,
 bool IsRunning(DWORD id) {
   const OwnedHandle p(OpenProcess(SYNCHRONIZE, FALSE, id));
   return p && WaitForSingleObject(p.get(), 0) == WAIT_TIMEOUT;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms = 5000) {
-  for (const DWORD start = GetTickCount(); !condition(); Sleep(20))
-    if (GetTickCount() - start > timeout_ms) return false;
-  return true;
 }
 
 // Everything a test starts ends with it, whatever the outcome.
@@ -103,7 +89,7 @@ TEST_F(HostTest, WriteThatCannotOpenLeavesEverythingAsItWas) {
 
   // A running executable is held by its process.
   const std::string running = Folder("running") + "\\probe_program.exe";
-  ASSERT_TRUE(CopyFileA(BesideTests("probe_program.exe").c_str(), running.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(ProbeProgram().c_str(), running.c_str(), FALSE));
   const std::string before = Read(running);
   ASSERT_NE(StartStranger(running), 0u);
   EXPECT_FALSE(host.WriteBlockToFile(running.c_str(), Bytes("overwritten")));
@@ -129,8 +115,8 @@ TEST_F(HostTest, RunStartsExactlyTheGivenFileInANormalWindow) {
   CreateDirectoryA((folder + "\\zorvalin").c_str(), nullptr);
   const std::string program = folder + "\\zorvalin\\velto77.exe";
   const std::string planted = kRoot + "\\Program.exe";  // where an unquoted path would lead first
-  ASSERT_TRUE(CopyFileA(BesideTests("probe_program.exe").c_str(), program.c_str(), FALSE));
-  ASSERT_TRUE(CopyFileA(BesideTests("probe_program.exe").c_str(), planted.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(ProbeProgram().c_str(), program.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(ProbeProgram().c_str(), planted.c_str(), FALSE));
 
   EXPECT_TRUE(host.RunProgram(program.c_str()));
   ASSERT_TRUE(WaitUntil([&] { return !Log().empty(); }));
@@ -151,16 +137,22 @@ TEST_F(HostTest, RunStartsExactlyTheGivenFileInANormalWindow) {
   EXPECT_FALSE(IsZoomed(window));
 }
 
+// A program started after the failed start logs only once any program the
+// failed start had made was already running: then only its line is there.
 TEST_F(HostTest, RunOfAMissingFileStartsNothing) {
   EXPECT_FALSE(host.RunProgram((kRoot + "\\missing\\velto77.exe").c_str()));
-  Sleep(300);
-  EXPECT_TRUE(Log().empty());
+  EXPECT_TRUE(ChildrenNamed("velto77.exe").empty());
+  ASSERT_TRUE(host.RunProgram(ProbeProgram().c_str()));
+  ASSERT_TRUE(WaitUntil([&] { return !Log().empty(); }));
+  const std::string log = Log();
+  EXPECT_EQ(log.substr(0, log.find('|')), ProbeProgram()) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 // --- TerminateProcessByName ------------------------------------------------------
 
 TEST_F(HostTest, TerminateEndsOneStartedProcessPerCallEarliestFirst) {
-  const std::string program = BesideTests("probe_program.exe");
+  const std::string program = ProbeProgram();
   ASSERT_TRUE(host.RunProgram(program.c_str()));
   const std::vector<DWORD> first = ChildrenNamed("probe_program.exe");
   ASSERT_EQ(first.size(), 1u);
@@ -176,40 +168,74 @@ TEST_F(HostTest, TerminateEndsOneStartedProcessPerCallEarliestFirst) {
   EXPECT_FALSE(host.TerminateProcessByName(""));
 }
 
+// Strangers of each name the launcher ends run from before the host starts its
+// own, so that ending the first process of a name, or one by its window's
+// title, would end a stranger.
 TEST_F(HostTest, TerminateNeverEndsWhatTheLauncherDidNotStart) {
+  const std::string lesson = Folder("own-lesson") + "\\velto77.exe";
+  ASSERT_TRUE(CopyFileA(ProbeProgram().c_str(), lesson.c_str(), FALSE));
   const DWORD notepad = StartStranger("C:\\windows\\system32\\notepad.exe");
   ASSERT_NE(notepad, 0u);
+  const DWORD probe = StartStranger(ProbeProgram());
+  ASSERT_NE(probe, 0u);
   SetEnvironmentVariableA("PROBE_TITLE", "velto77.exe");
-  const DWORD titled = StartStranger(BesideTests("probe_program.exe"));
+  const DWORD titled = StartStranger(ProbeProgram());
   ASSERT_NE(titled, 0u);
+  SetEnvironmentVariableA("PROBE_TITLE", "probe");
   ASSERT_TRUE(WaitUntil([] { return FindWindowA(nullptr, "velto77.exe") != nullptr; }));
 
-  EXPECT_FALSE(host.TerminateProcessByName("notepad.exe"));
-  EXPECT_FALSE(host.TerminateProcessByName("velto77.exe"));
-  EXPECT_FALSE(host.TerminateProcessByName("probe_program.exe"));
-  Sleep(300);
-  EXPECT_TRUE(IsRunning(notepad));
-  EXPECT_TRUE(IsRunning(titled));
+  const struct {
+    const char* name;
+    std::function<bool()> start_own;
+  } cases[] = {
+      {"notepad.exe", [&] { return host.ShellOpen("notepad.exe", "") > 32; }},
+      {"velto77.exe", [&] { return host.RunProgram(lesson.c_str()); }},
+      {"probe_program.exe", [&] { return host.RunProgram(ProbeProgram().c_str()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(host.TerminateProcessByName(c.name)) << "the host has started none yet";
+    const std::vector<DWORD> before = ProcessesNamed(c.name);
+    ASSERT_TRUE(c.start_own());
+    std::vector<DWORD> own;
+    ASSERT_TRUE(WaitUntil([&] {
+      own.clear();
+      for (DWORD id : ProcessesNamed(c.name))
+        if (std::find(before.begin(), before.end(), id) == before.end()) own.push_back(id);
+      return !own.empty();
+    }));
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_TRUE(host.TerminateProcessByName(c.name));
+    EXPECT_TRUE(WaitUntil([&] { return !IsRunning(own[0]); })) << "its own copy still runs";
+    EXPECT_FALSE(host.TerminateProcessByName(c.name)) << "nothing of its own left";
+    EXPECT_TRUE(IsRunning(notepad));
+    EXPECT_TRUE(IsRunning(probe));
+    EXPECT_TRUE(IsRunning(titled));
+  }
 }
 
 // Ending a process does not free its executable at once; after the wait the
-// file can be deleted.
+// process is gone and the file can be deleted.
 TEST_F(HostTest, WaitAfterTerminateFreesTheExecutable) {
   const std::string program = Folder("ended") + "\\velto77.exe";
-  ASSERT_TRUE(CopyFileA(BesideTests("probe_program.exe").c_str(), program.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(ProbeProgram().c_str(), program.c_str(), FALSE));
   ASSERT_TRUE(host.RunProgram(program.c_str()));
+  const std::vector<DWORD> started = ChildrenNamed("velto77.exe");
+  ASSERT_EQ(started.size(), 1u);
+  const OwnedHandle process(OpenProcess(SYNCHRONIZE, FALSE, started[0]));
+  ASSERT_TRUE(process);
   EXPECT_TRUE(host.WaitForTerminatedProcesses(1000)) << "nothing ended yet, nothing to wait for";
+  EXPECT_EQ(WaitForSingleObject(process.get(), 0), DWORD{WAIT_TIMEOUT}) << "the wait ended nothing itself";
   ASSERT_TRUE(host.TerminateProcessByName("velto77.exe"));
-  const DWORD start = GetTickCount();
   EXPECT_TRUE(host.WaitForTerminatedProcesses(1000));
-  EXPECT_LE(GetTickCount() - start, 1500u);
+  EXPECT_EQ(WaitForSingleObject(process.get(), 0), DWORD{WAIT_OBJECT_0}) << "the wait returned before the process was gone";
   EXPECT_TRUE(DeleteFileA(program.c_str())) << GetLastError();
 }
 
 // --- ShellOpen and OpenUrl ------------------------------------------------------------
 
 TEST_F(HostTest, ShellOpenPassesParametersUnchangedAndItsProcessCanBeEnded) {
-  const std::string program = BesideTests("probe_program.exe");
+  const std::string program = ProbeProgram();
   EXPECT_GT(host.ShellOpen(program.c_str(), "C:\\Program Files\\zorvalin\\tougao.txt"), 32);
   ASSERT_TRUE(WaitUntil([&] { return !Log().empty(); }));
   EXPECT_NE(Log().find(" C:\\Program Files\\zorvalin\\tougao.txt\n"), std::string::npos) << Log();
@@ -364,7 +390,7 @@ TEST_F(HostTest, VirtualizationIsOffUnderWineAndShellOpenKeepsThePathWritten) {
   EXPECT_FALSE(ProcessIsVirtualized());
   const VirtualizedDocument document;
   document.PlantStoreCopy();
-  EXPECT_GT(host.ShellOpen(BesideTests("probe_program.exe").c_str(), document.path.c_str()), 32);
+  EXPECT_GT(host.ShellOpen(ProbeProgram().c_str(), document.path.c_str()), 32);
   ASSERT_TRUE(WaitUntil([&] { return !Log().empty(); }));
   EXPECT_TRUE(Log().ends_with(" " + document.path + "\n")) << Log();
 }
@@ -372,7 +398,7 @@ TEST_F(HostTest, VirtualizationIsOffUnderWineAndShellOpenKeepsThePathWritten) {
 TEST_F(HostTest, VirtualizationOnGivesShellOpenTheVirtualStoreCopyOnlyWhenThere) {
   Win32HostServices virtualized([] { return true; });
   const VirtualizedDocument document;
-  const std::string probe = BesideTests("probe_program.exe");
+  const std::string probe = ProbeProgram();
   EXPECT_GT(virtualized.ShellOpen(probe.c_str(), document.path.c_str()), 32);
   ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 1; }));
   document.PlantStoreCopy();

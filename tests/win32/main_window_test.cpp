@@ -10,18 +10,25 @@
 
 namespace {
 
-int g_count[16];
+// What the test's handlers saw; plain functions are all a binding takes.
+struct Seen {
+  int clicks = 0, close_asks = 0, self_destroys = 0, moves = 0, resizes = 0;
+  // -1 when the window was still visible or had lost its controls.
+  int destroying_with_controls_hidden = 0;
+};
+Seen g_seen;
+
 HWND FindTestWindow() { return FindWindowA("WTWindow", "in-process test"); }
 HGDIOBJ FontOf(HWND window) { return reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0)); }
 
-template <int Slot>
+template <int Seen::*Count>
 std::optional<std::int32_t> CountAndRefuse(HostServices&) {
-  ++g_count[Slot];
+  ++(g_seen.*Count);
   return 0;
 }
-template <int Slot>
+template <int Seen::*Count>
 std::optional<std::int32_t> CountCall(HostServices&) {
-  ++g_count[Slot];
+  ++(g_seen.*Count);
   return std::nullopt;
 }
 
@@ -29,12 +36,12 @@ std::optional<std::int32_t> CountCall(HostServices&) {
 // control still there.
 std::optional<std::int32_t> CheckWhileDestroying(HostServices&) {
   const HWND w = FindTestWindow();
-  g_count[5] = (w && !IsWindowVisible(w) && GetWindow(w, GW_CHILD)) ? 1 : -1;
+  g_seen.destroying_with_controls_hidden = (w && !IsWindowVisible(w) && GetWindow(w, GW_CHILD)) ? 1 : -1;
   return std::nullopt;
 }
 
 std::optional<std::int32_t> DestroyOwnWindow(HostServices&) {
-  ++g_count[6];
+  ++g_seen.self_destroys;
   DestroyWindow(FindTestWindow());
   return std::nullopt;
 }
@@ -48,7 +55,7 @@ WindowDefinition TestWindow(std::span<const Binding> bindings) {
 
 class InProcessWindow : public testing::Test {
 protected:
-  void SetUp() override { std::fill(std::begin(g_count), std::end(g_count), 0); }
+  void SetUp() override { g_seen = {}; }
 
   // Creates the window hidden, as loading does, with events live. The window
   // and its events keep a reference to the definition, so the fixture keeps
@@ -103,19 +110,36 @@ int IconWidth(HWND window, WPARAM which) {
   return mask.bmWidth;
 }
 
-TEST_F(InProcessWindow, WindowHasItsIconsFontAndClass) {
+TEST_F(InProcessWindow, WindowHasItsIconsAndFont) {
   Create(TestWindow({}));
   EXPECT_EQ(IconWidth(window->hwnd(), ICON_BIG), 32);
   EXPECT_EQ(IconWidth(window->hwnd(), ICON_SMALL), 16);
   EXPECT_EQ(FontOf(window->hwnd()), GetStockObject(DEFAULT_GUI_FONT));
   for (const char* name : {"按钮1", "按钮2", "按钮3", "按钮4", "按钮5", "按钮6"})
     EXPECT_EQ(FontOf(Control(name)), GetStockObject(DEFAULT_GUI_FONT)) << name;
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  ASSERT_TRUE(GetClassInfoExA(GetModuleHandleA(nullptr), "WTWindow", &wc));
-  EXPECT_EQ(wc.style, UINT{CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS});
-  EXPECT_EQ(wc.hbrBackground, GetStockObject(NULL_BRUSH));
-  EXPECT_EQ(wc.hCursor, LoadCursorA(nullptr, IDC_ARROW));
+}
+
+// Erasing leaves the background to the window's own painting, so nothing of
+// another colour flashes before it; over the window the pointer is the arrow.
+TEST_F(InProcessWindow, ErasesNothingAndShowsTheArrow) {
+  Create(TestWindow({}));
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const COLORREF marker = RGB(1, 2, 3);
+  SetPixel(dc, 4, 4, marker);
+  SendMessageA(window->hwnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  EXPECT_EQ(GetPixel(dc, 4, 4), marker) << "the erase painted";
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+
+  SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  SendMessageA(window->hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(window->hwnd()),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
 }
 
 TEST_F(InProcessWindow, LabelsPaintCaptionInTheirColourOnButtonFace) {
@@ -148,7 +172,7 @@ TEST_F(InProcessWindow, LabelsPaintCaptionInTheirColourOnButtonFace) {
 }
 
 TEST_F(InProcessWindow, ButtonClickReachesItsBinding) {
-  static constexpr Binding kClick[] = {{button_event::kClick, CountCall<1>}};
+  static constexpr Binding kClick[] = {{button_event::kClick, CountCall<&Seen::clicks>}};
   controls.assign(kMainWindow.controls.begin(), kMainWindow.controls.end());
   for (ControlRecord& c : controls)
     if (std::string(c.name) == "按钮4") c.bindings = kClick;
@@ -158,18 +182,18 @@ TEST_F(InProcessWindow, ButtonClickReachesItsBinding) {
   events->SetLoaded(true);
   SendMessageA(Control("按钮4"), BM_CLICK, 0, 0);
   SendMessageA(Control("按钮1"), BM_CLICK, 0, 0);
-  EXPECT_EQ(g_count[1], 1);
+  EXPECT_EQ(g_seen.clicks, 1);
   events->Hold();
   SendMessageA(Control("按钮4"), BM_CLICK, 0, 0);
-  EXPECT_EQ(g_count[1], 1) << "held events reach no handler";
+  EXPECT_EQ(g_seen.clicks, 1) << "held events reach no handler";
 }
 
 TEST_F(InProcessWindow, CloseRefusedOnlyByFalse) {
-  static constexpr Binding kRefuse[] = {{window_event::kMayClose, CountAndRefuse<2>}};
+  static constexpr Binding kRefuse[] = {{window_event::kMayClose, CountAndRefuse<&Seen::close_asks>}};
   Create(TestWindow(kRefuse));
   SendMessageA(window->hwnd(), WM_CLOSE, 0, 0);
   EXPECT_TRUE(window->Exists());
-  EXPECT_EQ(g_count[2], 1);
+  EXPECT_EQ(g_seen.close_asks, 1);
   EXPECT_EQ(SendMessageA(window->hwnd(), WM_QUERYENDSESSION, 0, 0), FALSE);
 }
 
@@ -180,23 +204,23 @@ TEST_F(InProcessWindow, DestructionEventSeesControlsAndThenTheWindowIsForgotten)
   EXPECT_EQ(SendMessageA(window->hwnd(), WM_QUERYENDSESSION, 0, 0), TRUE);
   SendMessageA(window->hwnd(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(window->Exists());
-  EXPECT_EQ(g_count[5], 1);
+  EXPECT_EQ(g_seen.destroying_with_controls_hidden, 1);
   EXPECT_EQ(gone, 1);
   EXPECT_FALSE(events->AnyWindowLoaded());
 }
 
 TEST(LauncherRun, WindowClosedByItsCreationHandlerNeverShowsAndExitsZero) {
-  std::fill(std::begin(g_count), std::end(g_count), 0);
+  g_seen = {};
   static constexpr Binding kBindings[] = {{window_event::kCreationComplete, DestroyOwnWindow},
-                                          {window_event::kMoved, CountCall<7>},
-                                          {window_event::kResized, CountCall<8>}};
+                                          {window_event::kMoved, CountCall<&Seen::moves>},
+                                          {window_event::kResized, CountCall<&Seen::resizes>}};
   const WindowDefinition w = TestWindow(kBindings);
   RecordingHost host;
   Launcher launcher(w, host);
   EXPECT_EQ(launcher.Main(), 0);
-  EXPECT_EQ(g_count[6], 1);
-  EXPECT_EQ(g_count[7], 0) << "no moved event after the window is gone";
-  EXPECT_EQ(g_count[8], 0);
+  EXPECT_EQ(g_seen.self_destroys, 1);
+  EXPECT_EQ(g_seen.moves, 0) << "no moved event after the window is gone";
+  EXPECT_EQ(g_seen.resizes, 0);
   EXPECT_EQ(FindTestWindow(), nullptr);
 }
 

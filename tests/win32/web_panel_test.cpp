@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/loopback_http_server.h"
+#include "e2e/window_probe.h"
 #include "ui/main_window_definition.h"
 
 namespace {
@@ -316,6 +317,18 @@ void PumpFor(DWORD ms) {
   } while (GetTickCount() - start < ms);
 }
 
+// Dispatches every message of this thread's queue that came before a marker
+// posted now.
+void PumpPastAMarker() {
+  const UINT marker = WM_APP + 0x2a;
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), marker, 0, 0));
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0 && !(msg.hwnd == nullptr && msg.message == marker)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeout_ms) {
   const DWORD start = GetTickCount();
   while (!condition()) {
@@ -323,18 +336,6 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeout_ms) {
     PumpFor(10);
   }
   return true;
-}
-
-std::vector<HWND> ChildrenOf(HWND parent) {
-  std::vector<HWND> children;
-  for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) children.push_back(w);
-  return children;
-}
-
-std::string ClassOf(HWND window) {
-  char name[128] = "";
-  GetClassNameA(window, name, sizeof name);
-  return name;
 }
 
 const ControlRecord& MainWindowPanel() {
@@ -377,7 +378,7 @@ protected:
   }
   HWND Host() const { return panel ? panel->hwnd() : nullptr; }
   HWND Embedding() const {
-    const std::vector<HWND> children = ChildrenOf(Host());
+    const std::vector<HWND> children = ChildrenTopToBottom(Host());
     return children.empty() ? nullptr : children.front();
   }
   bool Raised(std::int32_t index) const {
@@ -473,13 +474,21 @@ TEST_F(PanelOnThePlatform, StartsLoadingWhileBeingMadeUnlessRefused) {
     } else {
       EXPECT_FALSE(Raised(0));
     }
-    bool requested = false;
-    PumpUntil([&] { return requested = server.WaitForGet("/ad/hezuo.htm", 0); },
-              c.navigates ? 10000 : 1500);
-    EXPECT_EQ(requested, c.navigates);
-    if (!c.navigates) {
-      EXPECT_TRUE(server.Requests().empty());
+    if (c.navigates) {
+      EXPECT_TRUE(PumpUntil([&] { return server.WaitForGet("/ad/hezuo.htm", 0); }, 10000));
+      continue;
     }
+    // Behind it, a second panel whose page must load: a request the first
+    // had started would have been under way before this one.
+    const std::string after_page = server.Url("/after.htm");
+    WebPanelSettings after_settings{after_page.c_str(), 2, false, false};
+    ControlRecord after_record = MainWindowPanel();
+    after_record.web = &after_settings;
+    std::unique_ptr<WebPanel> after =
+        WebPanel::Create(parent, after_record, 171, [](std::int32_t) { return EventOutcome{}; });
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return server.WaitForGet("/after.htm", 0); }, 10000));
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{"GET /after.htm HTTP/1.1"});
   }
 }
 
@@ -512,7 +521,9 @@ TEST_F(PanelOnThePlatform, LeavesNoReferenceToOurObjectsHoweverItEnds) {
     panel.reset();
     EXPECT_TRUE(PumpUntil([] { return ComRefCount::Outstanding() == 0; }, 5000))
         << ComRefCount::Outstanding() << " left";
-    PumpFor(300);  // whatever the control still had queued finds nothing of ours
+    // Whatever the control had queued on this thread comes before the marker
+    // and finds nothing of ours.
+    PumpPastAMarker();
     EXPECT_EQ(ComRefCount::Outstanding(), 0);
   }
 }
