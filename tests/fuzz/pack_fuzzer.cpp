@@ -2,6 +2,7 @@
 // AddressSanitizer and UBSan. The first byte of an input chooses the reader
 // (FuzzInput says how the rest is laid out); a crash, a leak, a hang or a
 // broken promise of the packer (aborted below) is a finding.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,11 +35,33 @@ bool HasBlockSection(std::span<const std::uint8_t> stub) {
   return FindSection(stub, ReadPeHeaders(stub), kBlockSectionName, found);
 }
 
+// The blocks' section is the last, overlaps no other in the file or in
+// memory, and the image's size covers it: what the loader needs.
+void CheckBlockSectionPlace(std::span<const std::uint8_t> launcher) {
+  const PeHeaders h = ReadPeHeaders(launcher);
+  if (h.fault != PeFault::kNone || h.section_count == 0) Broken("the packed launcher's headers cannot be read");
+  const SectionHeader blocks = ReadSection(launcher, h, h.section_count - 1);
+  if (blocks.name != kBlockSectionName) Broken("the packed launcher's last section is not .lesson");
+  for (std::size_t i = 0; i + 1 < h.section_count; ++i) {
+    const SectionHeader s = ReadSection(launcher, h, i);
+    if (s.raw_size != 0 && std::uint64_t{s.raw_pointer} + s.raw_size > blocks.raw_pointer) {
+      Broken(".lesson overlaps another section in the file");
+    }
+    if (std::uint64_t{s.virtual_address} + std::max(s.virtual_size, s.raw_size) > blocks.virtual_address) {
+      Broken(".lesson overlaps another section in memory");
+    }
+  }
+  if (std::uint64_t{blocks.virtual_address} + blocks.virtual_size > h.size_of_image) {
+    Broken("the size of the image leaves out part of .lesson");
+  }
+}
+
 // What a launcher packed from a stub must be, whatever the stub and blocks.
 void Pack(const PackParts& parts) {
   const Packed packed = PackLauncher(parts.stub, parts.blocks);
   if (packed.problem) return;
   const std::vector<std::uint8_t> launcher = JoinedPieces(packed);
+  CheckBlockSectionPlace(launcher);
 
   const Packed again = PackLauncher(launcher, parts.blocks);
   if (again.problem) Broken("the packed launcher is refused as a stub", {again.problem->text});
