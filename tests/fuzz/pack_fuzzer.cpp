@@ -1,6 +1,6 @@
 // The packer's readers on any bytes at all, under libFuzzer with
 // AddressSanitizer and UBSan. The first byte of an input chooses the reader
-// (FuzzInput says how the rest is laid out); a crash, a leak, a hang or a
+// (fuzz_input.h says how the rest is laid out); a crash, a leak, a hang or a
 // broken promise of the packer (aborted below) is a finding.
 #include <algorithm>
 #include <cstdio>
