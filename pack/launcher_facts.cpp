@@ -74,11 +74,19 @@ public:
     return OffsetOf(d.address);
   }
 
-  std::string CString(std::size_t offset) const {
+  // A DLL's name fits in a Windows path. Unbounded, a file of many
+  // descriptors naming one long run of bytes costs a copy of it for each.
+  std::string DllName(std::size_t offset) const {
+    constexpr std::size_t kLongest = 260;
     const std::span<const std::uint8_t> rest = bytes_.subspan(std::min(offset, bytes_.size()));
-    const auto end = std::find(rest.begin(), rest.end(), 0);
-    if (end == rest.end()) throw Unreadable{"the name at offset " + Hex(offset) + " runs to the end of the file"};
-    return std::string(rest.begin(), end);
+    const std::span<const std::uint8_t> name = rest.first(std::min(rest.size(), kLongest + 1));
+    const auto end = std::find(name.begin(), name.end(), 0);
+    if (end == name.end()) {
+      throw Unreadable{"the name at offset " + Hex(offset) +
+                       (name.size() > kLongest ? " is longer than " + std::to_string(kLongest) + " bytes"
+                                               : std::string(" runs to the end of the file"))};
+    }
+    return std::string(name.begin(), end);
   }
 
 private:
@@ -96,7 +104,7 @@ std::vector<std::string> ImportedDlls(const Image& image) {
     const std::uint32_t name = image.U32(at + 12);
     const std::uint32_t first_thunk = image.U32(at + 16);
     if (name == 0 && first_thunk == 0) return names;
-    names.push_back(image.CString(image.OffsetOf(name)));
+    names.push_back(image.DllName(image.OffsetOf(name)));
   }
 }
 

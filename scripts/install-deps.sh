@@ -12,6 +12,7 @@ packages=(
   xvfb xauth locales fonts-wqy-zenhei fonts-wine
   iproute2 util-linux
   nsis osslsigncode openssl
+  clang libclang-rt-14-dev
 )
 
 missing=()

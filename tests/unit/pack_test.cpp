@@ -440,6 +440,9 @@ const BadLauncher kBadLaunchers[] = {
      {"the tutorial image block: subsystem is 3"}},
     {"import table nowhere", LauncherImage({.import_address = 0x900000}),
      {"the imports cannot be read: address 0x900000 lies in no section's data"}},
+    // Each descriptor naming one long run of bytes once cost a copy of it.
+    {"a DLL name longer than a path", LauncherImage({.dlls = {"KERNEL32.dll", std::string(261, 'a')}}),
+     {"the imports cannot be read: the name at offset 0x1049 is longer than 260 bytes"}},
     {"cut after the headers", Bytes(kGoodLauncher.begin(), kGoodLauncher.begin() + kPage),
      {"the section table cannot be read: section .idata ends at 0x2000, past the end of the 4096-byte file"}},
 };

@@ -1,0 +1,90 @@
+// The packer's readers on any bytes at all, under libFuzzer with
+// AddressSanitizer and UBSan. The first byte of an input chooses the reader
+// (fuzz_input.h says how the rest is laid out); a crash, a leak, a hang or a
+// broken promise of the packer (aborted below) is a finding.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "pack/launcher_facts.h"
+#include "pack/lesson_rules.h"
+#include "pack/pack_launcher.h"
+#include "pack/pe_headers.h"
+#include "pack/text_rules.h"
+#include "tests/fuzz/fuzz_input.h"
+
+namespace {
+
+void ReadHeaders(std::span<const std::uint8_t> bytes) {
+  ProgramProblem(bytes, kMachineI386);
+  ProgramProblem(bytes, kMachineAmd64);
+  const PeHeaders headers = ReadPeHeaders(bytes);
+  if (headers.fault != PeFault::kNone) return;
+  for (std::size_t i = 0; i < headers.section_count; ++i) ReadSection(bytes, headers, i);
+  for (std::size_t i = 0; i < headers.directory_count; ++i) ReadDataDirectory(bytes, headers, i);
+}
+
+[[noreturn]] void Broken(const char* promise, const std::vector<std::string>& problems = {}) {
+  std::fprintf(stderr, "broken: %s\n", promise);
+  for (const std::string& problem : problems) std::fprintf(stderr, "  %s\n", problem.c_str());
+  std::abort();
+}
+
+bool HasBlockSection(std::span<const std::uint8_t> stub) {
+  SectionHeader found;
+  return FindSection(stub, ReadPeHeaders(stub), kBlockSectionName, found);
+}
+
+// The blocks' section is the last, overlaps no other in the file or in
+// memory, and the image's size covers it: what the loader needs.
+void CheckBlockSectionPlace(std::span<const std::uint8_t> launcher) {
+  const PeHeaders h = ReadPeHeaders(launcher);
+  if (h.fault != PeFault::kNone || h.section_count == 0) Broken("the packed launcher's headers cannot be read");
+  const SectionHeader blocks = ReadSection(launcher, h, h.section_count - 1);
+  if (blocks.name != kBlockSectionName) Broken("the packed launcher's last section is not .lesson");
+  for (std::size_t i = 0; i + 1 < h.section_count; ++i) {
+    const SectionHeader s = ReadSection(launcher, h, i);
+    if (s.raw_size != 0 && std::uint64_t{s.raw_pointer} + s.raw_size > blocks.raw_pointer) {
+      Broken(".lesson overlaps another section in the file");
+    }
+    if (std::uint64_t{s.virtual_address} + std::max(s.virtual_size, s.raw_size) > blocks.virtual_address) {
+      Broken(".lesson overlaps another section in memory");
+    }
+  }
+  if (std::uint64_t{blocks.virtual_address} + blocks.virtual_size > h.size_of_image) {
+    Broken("the size of the image leaves out part of .lesson");
+  }
+}
+
+// What a launcher packed from a stub must be, whatever the stub and blocks.
+void Pack(const PackParts& parts) {
+  const Packed packed = PackLauncher(parts.stub, parts.blocks);
+  if (packed.problem) return;
+  const std::vector<std::uint8_t> launcher = JoinedPieces(packed);
+  CheckBlockSectionPlace(launcher);
+
+  const Packed again = PackLauncher(launcher, parts.blocks);
+  if (again.problem) Broken("the packed launcher is refused as a stub", {again.problem->text});
+  if (JoinedPieces(again) != launcher) Broken("packed again with the same blocks, the launcher changes");
+
+  // A stub whose every fact holds but the blocks' (it has none, or its old
+  // ones are good) gives a launcher whose every fact holds.
+  if (ProgramProblem(parts.stub, kMachineI386)) return;
+  const std::size_t stub_problems = CheckLauncher(parts.stub).problems.size();
+  if (stub_problems != (HasBlockSection(parts.stub) ? 0 : 1)) return;
+  const LauncherCheck check = CheckLauncher(launcher);
+  if (!check.problems.empty()) Broken("a good stub packs into a launcher that fails --check", check.problems);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const FuzzInput input = ParseFuzzInput(std::span(data, size));
+  switch (input.reader) {
+    case FuzzReader::kHeaders: ReadHeaders(input.bytes); break;
+    case FuzzReader::kCheck: CheckLauncher(input.bytes); break;
+    case FuzzReader::kText: DocumentProblem(input.bytes); break;
+    case FuzzReader::kPack: Pack(PackPartsOf(input.bytes)); break;
+  }
+  return 0;
+}

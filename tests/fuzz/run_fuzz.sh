@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Fuzzes the packer's readers for a bounded time and fails on any finding (a
+# crash, a sanitizer's report, a leak, a hang, a broken promise of the packer).
+# Builds the fuzzer with clang in DIR/build, writes the seeds with the native
+# build's seed writer, grows DIR/corpus (kept from run to run) and leaves each
+# finding in DIR/findings.
+# usage: run_fuzz.sh DIR WRITE_SEEDS     FUZZ_SECONDS=60 by default
+set -euo pipefail
+dir=$(mkdir -p "$1" && cd "$1" && pwd)
+write_seeds=$2
+seconds=${FUZZ_SECONDS:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+
+[[ -f $dir/build/CMakeCache.txt ]] || cmake -S "$here" -B "$dir/build" -G Ninja -DCMAKE_CXX_COMPILER=clang++
+cmake --build "$dir/build" --target pack_fuzzer
+"$write_seeds" "$dir/seeds"
+mkdir -p "$dir/corpus" "$dir/findings"
+touch "$dir/run-start"
+
+fuzzer=$dir/build/pack_fuzzer
+status=0
+UBSAN_OPTIONS=print_stacktrace=1 "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -dict="$here/pack.dict" -artifact_prefix="$dir/findings/" -print_final_stats=1 \
+  "$dir/corpus" "$dir/seeds" || status=$?
+if ((status != 0)); then
+  echo "the fuzzer found a fault (exit $status); to run it again on what it found:" >&2
+  find "$dir/findings" -type f -newer "$dir/run-start" -printf "  $fuzzer %p\n" >&2
+  exit 1
+fi
