@@ -27,8 +27,9 @@ inline FuzzInput ParseFuzzInput(std::span<const std::uint8_t> input) {
 }
 
 inline std::vector<std::uint8_t> FuzzInputOf(FuzzReader reader, std::span<const std::uint8_t> bytes) {
-  std::vector<std::uint8_t> input{static_cast<std::uint8_t>(reader)};
-  input.insert(input.end(), bytes.begin(), bytes.end());
+  std::vector<std::uint8_t> input(1 + bytes.size());
+  input[0] = static_cast<std::uint8_t>(reader);
+  std::copy(bytes.begin(), bytes.end(), input.begin() + 1);
   return input;
 }
 

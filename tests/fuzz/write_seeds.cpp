@@ -3,9 +3,11 @@
 // they are), each given to the reader it was made for, and the build's sample
 // documents and the headers of its sample lesson.
 // usage: write_seeds DIR
-#include "../unit/pack_test.cpp"
+#include <algorithm>
+#include <cstdio>
 
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/unit/pack_fixtures.h"
 
 namespace {
 
