@@ -139,7 +139,7 @@ std::intptr_t Win32HostServices::ShellOpen(const char* file, const char* paramet
   const char* parameters_seen = PathAsOtherProgramsSeeIt(parameters, virtualized, local_app_data, IsFile, store);
   SHELLEXECUTEINFOA execute{};
   execute.cbSize = sizeof execute;
-  // The process handle lets TerminateProcessByName know this process as ours;
+  // The process handle lets TerminateProcessesByName know this process as ours;
   // no error box of the shell's own, as with ShellExecute.
   execute.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
   execute.lpFile = file;
@@ -183,12 +183,18 @@ void Win32HostServices::Remember(HANDLE process) {
   started_[started_count_++] = {GetProcessId(process), *created, false};
 }
 
-bool Win32HostServices::TerminateProcessByName(const char* executable_name) {
-  if (!executable_name || executable_name[0] == '\0') return false;
+std::size_t Win32HostServices::TerminateProcessesByName(std::span<const char* const> executable_names) {
   const OwnedHandle snapshot(NullIfInvalid(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)));
-  if (!snapshot) return false;
+  if (!snapshot) return 0;
+  std::size_t ended = 0;
+  for (const char* name : executable_names)
+    if (name && name[0] != '\0' && TerminateFirstStarted(snapshot.get(), name)) ++ended;
+  return ended;
+}
+
+bool Win32HostServices::TerminateFirstStarted(HANDLE snapshot, const char* executable_name) {
   for (StartedProcess& started : std::span(started_.get(), started_count_)) {
-    if (!RunsUnderName(snapshot.get(), started.id, executable_name)) continue;
+    if (started.ended || !RunsUnderName(snapshot, started.id, executable_name)) continue;
     const OwnedHandle process(
         OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, started.id));
     const auto created = process ? CreationTime(process.get()) : std::nullopt;

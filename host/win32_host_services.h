@@ -26,7 +26,7 @@ public:
   std::intptr_t ShellOpen(const char* file, const char* parameters) override;
   void OpenUrl(const char* url) override;
   int ShowMessage(const char* text) override;
-  bool TerminateProcessByName(const char* executable_name) override;
+  std::size_t TerminateProcessesByName(std::span<const char* const> executable_names) override;
   bool WaitForTerminatedProcesses(std::uint32_t timeout_ms) override;
   bool RemoveFolderTree(const char* path) override;
 
@@ -39,6 +39,7 @@ private:
     bool ended;  // told to terminate, maybe not gone yet
   };
   void Remember(HANDLE process);
+  bool TerminateFirstStarted(HANDLE snapshot, const char* executable_name);
 
   bool (*is_virtualized_)();
   // Every process started, in the order they were started; a click starts

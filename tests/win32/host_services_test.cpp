@@ -77,6 +77,11 @@ protected:
   // Starts a program the way a stranger would: not through the host.
   DWORD StartStranger(const std::string& path) { return StartProgram("\"" + path + "\"").id; }
   std::string Log() const { return Read(log_); }
+  // Whether a call for this one name ended a process.
+  bool Terminate(const char* name) {
+    const char* const names[] = {name};
+    return host.TerminateProcessesByName(names) == 1;
+  }
 
   Win32HostServices host;
   std::string log_;
@@ -157,7 +162,7 @@ TEST_F(HostTest, RunOfAMissingFileStartsNothing) {
   EXPECT_TRUE(Log().empty());
 }
 
-// --- TerminateProcessByName ------------------------------------------------------
+// --- TerminateProcessesByName ----------------------------------------------------
 
 TEST_F(HostTest, TerminateEndsOneStartedProcessPerCallEarliestFirst) {
   const std::string program = BesideTests("probe_program.exe");
@@ -167,13 +172,27 @@ TEST_F(HostTest, TerminateEndsOneStartedProcessPerCallEarliestFirst) {
   ASSERT_TRUE(host.RunProgram(program.c_str()));
   ASSERT_EQ(ChildrenNamed("probe_program.exe").size(), 2u);
 
-  EXPECT_TRUE(host.TerminateProcessByName("PROBE_program.exe")) << "case is ignored";
+  EXPECT_TRUE(Terminate("PROBE_program.exe")) << "case is ignored";
   EXPECT_TRUE(WaitUntil([&] { return !IsRunning(first[0]); }));
   EXPECT_EQ(ChildrenNamed("probe_program.exe").size(), 1u);
-  EXPECT_TRUE(host.TerminateProcessByName("probe_program.exe"));
+  EXPECT_TRUE(Terminate("probe_program.exe"));
   EXPECT_TRUE(WaitUntil([&] { return ChildrenNamed("probe_program.exe").empty(); }));
-  EXPECT_FALSE(host.TerminateProcessByName("probe_program.exe")) << "nothing left that we started";
-  EXPECT_FALSE(host.TerminateProcessByName(""));
+  EXPECT_FALSE(Terminate("probe_program.exe")) << "nothing left that we started";
+  EXPECT_FALSE(Terminate(""));
+}
+
+TEST_F(HostTest, TerminateEndsOneStartedProcessForEachNameInOneCall) {
+  const std::string lesson = Folder("twonames") + "\\velto77.exe";
+  ASSERT_TRUE(CopyFileA(BesideTests("probe_program.exe").c_str(), lesson.c_str(), FALSE));
+  ASSERT_TRUE(host.RunProgram(lesson.c_str()));
+  ASSERT_TRUE(host.RunProgram(BesideTests("probe_program.exe").c_str()));
+  ASSERT_TRUE(host.RunProgram(BesideTests("probe_program.exe").c_str()));
+  ASSERT_EQ(ChildrenNamed("probe_program.exe").size(), 2u);
+
+  const char* const names[] = {"velto77.exe", "probe_program.exe", "notepad.exe", ""};
+  EXPECT_EQ(host.TerminateProcessesByName(names), 2u) << "nothing of ours runs as notepad.exe";
+  EXPECT_TRUE(WaitUntil([] { return ChildrenNamed("velto77.exe").empty(); }));
+  EXPECT_TRUE(WaitUntil([] { return ChildrenNamed("probe_program.exe").size() == 1; }));
 }
 
 TEST_F(HostTest, TerminateNeverEndsWhatTheLauncherDidNotStart) {
@@ -184,9 +203,9 @@ TEST_F(HostTest, TerminateNeverEndsWhatTheLauncherDidNotStart) {
   ASSERT_NE(titled, 0u);
   ASSERT_TRUE(WaitUntil([] { return FindWindowA(nullptr, "velto77.exe") != nullptr; }));
 
-  EXPECT_FALSE(host.TerminateProcessByName("notepad.exe"));
-  EXPECT_FALSE(host.TerminateProcessByName("velto77.exe"));
-  EXPECT_FALSE(host.TerminateProcessByName("probe_program.exe"));
+  EXPECT_FALSE(Terminate("notepad.exe"));
+  EXPECT_FALSE(Terminate("velto77.exe"));
+  EXPECT_FALSE(Terminate("probe_program.exe"));
   Sleep(300);
   EXPECT_TRUE(IsRunning(notepad));
   EXPECT_TRUE(IsRunning(titled));
@@ -199,7 +218,7 @@ TEST_F(HostTest, WaitAfterTerminateFreesTheExecutable) {
   ASSERT_TRUE(CopyFileA(BesideTests("probe_program.exe").c_str(), program.c_str(), FALSE));
   ASSERT_TRUE(host.RunProgram(program.c_str()));
   EXPECT_TRUE(host.WaitForTerminatedProcesses(1000)) << "nothing ended yet, nothing to wait for";
-  ASSERT_TRUE(host.TerminateProcessByName("velto77.exe"));
+  ASSERT_TRUE(Terminate("velto77.exe"));
   const DWORD start = GetTickCount();
   EXPECT_TRUE(host.WaitForTerminatedProcesses(1000));
   EXPECT_LE(GetTickCount() - start, 1500u);
@@ -213,7 +232,7 @@ TEST_F(HostTest, ShellOpenPassesParametersUnchangedAndItsProcessCanBeEnded) {
   EXPECT_GT(host.ShellOpen(program.c_str(), "C:\\Program Files\\zorvalin\\tougao.txt"), 32);
   ASSERT_TRUE(WaitUntil([&] { return !Log().empty(); }));
   EXPECT_NE(Log().find(" C:\\Program Files\\zorvalin\\tougao.txt\n"), std::string::npos) << Log();
-  EXPECT_TRUE(host.TerminateProcessByName("probe_program.exe")) << "started through the shell";
+  EXPECT_TRUE(Terminate("probe_program.exe")) << "started through the shell";
   EXPECT_LE(host.ShellOpen((kRoot + "\\missing.exe").c_str(), ""), 32) << "and shows no box";
 }
 
