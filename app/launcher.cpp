@@ -3,7 +3,6 @@
 #include <ole2.h>
 
 #include <cstring>
-#include <string>
 
 #include "core/focus_order.h"
 #include "core/key_rules.h"
@@ -47,7 +46,7 @@ bool Pressed(int virtual_key) { return GetKeyState(virtual_key) < 0; }
 Launcher::Launcher(const WindowDefinition& definition, HostServices& host)
     : definition_(definition),
       events_(definition, host),
-      window_(definition, events_, [this] { OnWindowGone(); }) {}
+      window_(definition, events_, *this) {}
 
 int Launcher::Main() {
   SetErrorMode(SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
@@ -129,14 +128,15 @@ void Launcher::MoveFocus(HWND from, bool forward) {
   // a control (a page in the web panel) the key is taken and the focus stays.
   const std::optional<std::size_t> control = window_.ControlNear(from);
   if (!control) return;
-  if (auto next = NextInFocusOrder(window_.CurrentFocusOrder(), *control, forward))
+  if (auto next = NextInFocusOrder(window_.CurrentFocusOrder().view(), *control, forward))
     SetFocus(window_.ControlWindow(*next));
 }
 
 void Launcher::FatalError(const char* message) {
   events_.Hold();
-  const std::string text = std::string("运行时出错!\r\n\r\n错误信息：") + message + "\r\n";
-  MessageBoxA(nullptr, text.c_str(), "错误", MB_OK | MB_ICONERROR);
+  char text[256];  // the messages are short texts of our own
+  wsprintfA(text, "运行时出错!\r\n\r\n错误信息：%s\r\n", message);
+  MessageBoxA(nullptr, text, "错误", MB_OK | MB_ICONERROR);
   OleUninitialize();
   ExitProcess(static_cast<UINT>(-1));
 }

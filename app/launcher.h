@@ -7,7 +7,7 @@
 #include "core/event_dispatch.h"
 #include "ui/main_window.h"
 
-class Launcher {
+class Launcher final : private WindowWatcher {
 public:
   Launcher(const WindowDefinition& definition, HostServices& host);
 
@@ -20,7 +20,7 @@ private:
   bool PreTranslate(const MSG& message);
   void MoveFocus(HWND from, bool forward);
   [[noreturn]] void FatalError(const char* message);
-  void OnWindowGone();
+  void OnWindowGone() override;
 
   const WindowDefinition& definition_;
   EventDispatch events_;

@@ -478,7 +478,7 @@ void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_e
   }
   std::printf("\nper-round ratios (or differences) of the launcher, median against target\n");
   const Comparison comparisons[] = {
-      {kVisible, kLauncher, kBrowser, false, 1.15},
+      {kVisible, kLauncher, kBrowser, false, 1.05},
       {kVisible, kLauncher, kNsis, false, 0.75},
       {kWinMain, kStampedLauncher, kBrowser, false, 1.10},
       {kCpu, kLauncher, kBrowser, false, kNone},
@@ -486,20 +486,20 @@ void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_e
       {kClick, kNsis, kLesson, false, kNone},
       {kClick, kLauncher, kNsis, false, kNone},
       {kClick, kLessonJustWritten, kLesson, false, kNone},
-      {kWrite, kLauncher, kWriteFile, false, 1.20},
+      {kWrite, kLauncher, kWriteFile, false, 1.10},
       {kWrite, kTouchedBlock, kWriteFile, false, kNone},
       {kWrite, kWriteFile, kLinuxWrite, false, kNone},
-      {kMemoryAtStart, kLauncher, kBrowser, true, kNone},
+      {kMemoryAtStart, kLauncher, kBrowser, true, 0.5},
       {kMemoryAfterWrite, kLauncher, kBrowser, true, 1.0},
-      {kClose, kLauncher, kBrowser, false, 2.5},
+      {kClose, kLauncher, kBrowser, false, 2.0},
       {kClose, kNsis, kBrowser, false, kNone},
-      {kClose, kLauncher, kNsis, false, kNone},
+      {kClose, kLauncher, kNsis, false, 1.0},
   };
   for (const Comparison& c : comparisons) PrintComparison(s, c);
   std::printf("\nsize beyond the embedded bytes"
               " (file size minus the lesson's and both documents' lengths)\n");
-  std::printf("  %-56s %9lu bytes = %.1f KiB, target <= 100 KiB: %s\n", kLauncher, launcher_extra,
-              launcher_extra / 1024.0, launcher_extra <= 100 * 1024 ? "met" : "MISSED");
+  std::printf("  %-56s %9lu bytes = %.1f KiB, target <= 80 KiB: %s\n", kLauncher, launcher_extra,
+              launcher_extra / 1024.0, launcher_extra <= 80 * 1024 ? "met" : "MISSED");
   std::printf("  %-56s %9lu bytes = %.1f KiB\n", kNsis, nsis_extra, nsis_extra / 1024.0);
 }
 

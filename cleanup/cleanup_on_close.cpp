@@ -4,8 +4,8 @@
 #include "host/host_services.h"
 
 void CleanUpOnClose(HostServices& host) {
-  host.TerminateProcessByName(kTutorialProcessName);
-  host.TerminateProcessByName(kEditor);
+  const char* const started_names[] = {kTutorialProcessName, kEditor};
+  host.TerminateProcessesByName(started_names);
   // An ended process keeps its executable file locked until it has exited;
   // deleting at once would leave the tutorial, and so the folder, behind.
   host.WaitForTerminatedProcesses(1000);

@@ -5,19 +5,23 @@
 #include "pack/block_section.h"
 #include "pack/pe_headers.h"
 
+#if defined(_WIN32)
+// The packer adds the blocks' section to a linked stub; the mark says the stub
+// is one. Nothing in the program reads it, so the link keeps it by its name
+// (launcher_link_options).
+extern "C" [[gnu::used]] constexpr char launcher_stub_mark[] =
+    "zorvalin launcher stub: its blocks go in the last section, .lesson";
+static_assert(std::string_view(launcher_stub_mark).size() == kStubMarkHead.size() + kStubMarkTail.size() &&
+              std::string_view(launcher_stub_mark).starts_with(kStubMarkHead) &&
+              std::string_view(launcher_stub_mark).ends_with(kStubMarkTail));
+#endif
+
 namespace {
 
 #if defined(_WIN32)
 
 // The base of this image, where its headers are mapped (a linker symbol).
 extern "C" const std::uint8_t __ImageBase[];
-
-// The packer adds the blocks' section to a linked stub; the mark says the stub
-// is one.
-[[gnu::used]] constexpr char kStubMark[] = "zorvalin launcher stub: its blocks go in the last section, .lesson";
-static_assert(std::string_view(kStubMark).size() == kStubMarkHead.size() + kStubMarkTail.size() &&
-              std::string_view(kStubMark).starts_with(kStubMarkHead) &&
-              std::string_view(kStubMark).ends_with(kStubMarkTail));
 
 std::span<const std::uint8_t> BlockSection() {
   // The headers' page is mapped whole.

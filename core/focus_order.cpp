@@ -2,20 +2,21 @@
 
 #include <algorithm>
 
-std::vector<std::size_t> FocusOrder(const WindowDefinition& window, const IsLive& is_live) {
-  std::vector<std::size_t> order;
+FocusRing TabStops(const WindowDefinition& window) {
+  FocusRing ring;
   for (std::size_t i = window.controls.size(); i-- > 0;) {
     const ControlRecord& c = window.controls[i];
-    if (CanTakeFocus(c.kind) && c.tab_stop && is_live(i)) order.push_back(i);
+    if (!CanTakeFocus(c.kind) || !c.tab_stop) continue;
+    // Inserted after every place of a lower or equal number: a stable sort.
+    std::size_t at = ring.size++;
+    for (; at > 0 && window.controls[ring.places[at - 1]].tab_order > c.tab_order; --at)
+      ring.places[at] = ring.places[at - 1];
+    ring.places[at] = i;
   }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return window.controls[a].tab_order < window.controls[b].tab_order;
-  });
-  return order;
+  return ring;
 }
 
-std::optional<std::size_t> NextInFocusOrder(const std::vector<std::size_t>& order, std::size_t from,
-                                            bool forward) {
+std::optional<std::size_t> NextInFocusOrder(std::span<const std::size_t> order, std::size_t from, bool forward) {
   if (order.empty()) return std::nullopt;
   const auto at = std::find(order.begin(), order.end(), from);
   if (at == order.end()) return forward ? order.front() : order.back();

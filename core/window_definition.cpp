@@ -1,12 +1,13 @@
 #include "core/window_definition.h"
 
-#include <set>
-
 bool IsLoadable(const WindowDefinition& window) {
-  std::set<std::uint32_t> ids{window.self_id};
-  for (const ControlRecord& c : window.controls) {
-    if (!ids.insert(c.id).second) return false;
-    if (c.kind == ControlKind::WebPanel && !c.web) return false;
+  const auto& controls = window.controls;
+  if (controls.empty() || controls.size() > kMaxControls) return false;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind == ControlKind::WebPanel && !controls[i].web) return false;
+    if (controls[i].id == window.self_id) return false;
+    for (std::size_t j = 0; j < i; ++j)
+      if (controls[j].id == controls[i].id) return false;
   }
-  return !window.controls.empty();
+  return true;
 }

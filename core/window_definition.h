@@ -90,6 +90,10 @@ struct WindowDefinition {
   std::span<const ControlRecord> controls;  // definition order: top of the z-order first
 };
 
+// The most controls a window may have: the window keeps each control's
+// handles in arrays of this size.
+inline constexpr std::size_t kMaxControls = 32;
+
 // Controls are created from the last record to the first, and the k-th created
 // gets the child-window identifier 100 + 10 k.
 constexpr int ChildIdOf(const WindowDefinition& window, std::size_t index) {
@@ -118,6 +122,6 @@ namespace web_panel_event {
 inline constexpr std::int32_t kBeforeNavigate = 0, kBeforeNewWindow = 9;
 }
 
-// Whether a definition can be loaded: control ids unique (the window's own id
-// among them) and every web panel with its settings.
+// Whether a definition can be loaded: one to kMaxControls controls, control ids
+// unique (the window's own id among them) and every web panel with its settings.
 bool IsLoadable(const WindowDefinition& window);

@@ -3,6 +3,7 @@
 // text is a NUL-terminated GBK string; no caller looks at a result, so every
 // failure is silent.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -14,7 +15,10 @@ public:
   virtual std::intptr_t ShellOpen(const char* file, const char* parameters) = 0;
   virtual void OpenUrl(const char* url) = 0;
   virtual int ShowMessage(const char* text) = 0;
-  virtual bool TerminateProcessByName(const char* executable_name) = 0;
+  // For each name, ends the earliest process this launcher started that still
+  // runs under that name and was not ended before, all from one look at the
+  // running processes; returns how many it ended.
+  virtual std::size_t TerminateProcessesByName(std::span<const char* const> executable_names) = 0;
   // Waits, at most this long in all, for the processes ended so far to exit;
   // true when none is left.
   virtual bool WaitForTerminatedProcesses(std::uint32_t timeout_ms) = 0;

@@ -1,6 +1,6 @@
 #include "host/virtual_store.h"
 
-#include <optional>
+#include <cstring>
 
 namespace {
 
@@ -11,35 +11,40 @@ bool IsGbkLeadByte(char c) {
 
 // Walks whole characters: the trail byte of a double-byte character may be
 // 0x5C, the backslash, without being one.
-bool EndsInBackslash(std::string_view text) {
+bool EndsInBackslash(const char* text) {
   bool last_is_backslash = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    last_is_backslash = text[i] == '\\';
-    if (IsGbkLeadByte(text[i])) ++i;
+  for (const char* c = text; *c; ++c) {
+    last_is_backslash = *c == '\\';
+    if (IsGbkLeadByte(*c) && c[1]) ++c;
   }
   return last_is_backslash;
 }
 
-bool StartsWithDrive(std::string_view path) {
-  const bool letter = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+bool StartsWithDrive(const char* path) {
+  const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
   return letter && path[1] == ':' && path[2] == '\\';
 }
 
-std::optional<std::string> VirtualStorePath(std::string_view local_app_data, std::string_view path) {
-  if (local_app_data.empty() || !StartsWithDrive(path)) return std::nullopt;
-  std::string store(local_app_data);
-  if (!EndsInBackslash(store)) store += '\\';
-  store += "VirtualStore";
-  store += path.substr(2);
-  if (store.size() >= kMaxPath) return std::nullopt;
-  return store;
+// False when there is no such path or it does not fit.
+bool MakeVirtualStorePath(const char* local_app_data, const char* path, std::span<char, kMaxPath> store) {
+  if (local_app_data[0] == '\0' || !StartsWithDrive(path)) return false;
+  const char* const separator = EndsInBackslash(local_app_data) ? "" : "\\";
+  const char* const parts[] = {local_app_data, separator, "VirtualStore", path + 2};
+  std::size_t length = 0;
+  for (const char* part : parts) {
+    const std::size_t size = std::strlen(part);
+    if (size >= kMaxPath - length) return false;  // no room for it and the NUL
+    std::memcpy(store.data() + length, part, size);
+    length += size;
+  }
+  store[length] = '\0';
+  return true;
 }
 
 }  // namespace
 
-std::string PathAsOtherProgramsSeeIt(std::string_view path, bool virtualized, std::string_view local_app_data,
-                                     bool (*is_file)(const std::string& path)) {
-  if (virtualized)
-    if (const auto store = VirtualStorePath(local_app_data, path); store && is_file(*store)) return *store;
-  return std::string(path);
+const char* PathAsOtherProgramsSeeIt(const char* path, bool virtualized, const char* local_app_data,
+                                     bool (*is_file)(const char* path), std::span<char, kMaxPath> store) {
+  if (virtualized && MakeVirtualStorePath(local_app_data, path, store) && is_file(store.data())) return store.data();
+  return path;
 }

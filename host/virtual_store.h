@@ -7,15 +7,15 @@
 // Notepad among them, is not redirected and finds nothing there.
 // https://learn.microsoft.com/cpp/security/how-user-account-control-uac-affects-your-application
 
-#include <string>
-#include <string_view>
+#include <cstddef>
+#include <span>
 
 // The ANSI file functions and Notepad take at most this many bytes with the NUL.
 inline constexpr std::size_t kMaxPath = 260;
 
 // The VirtualStore path of `path` (`local_app_data`, "VirtualStore", then
-// `path` without its drive) when `virtualized` and `is_file` finds a file
-// there; otherwise `path` itself, as also when it has no drive or the
-// VirtualStore path would not fit in kMaxPath. Texts are GBK.
-std::string PathAsOtherProgramsSeeIt(std::string_view path, bool virtualized, std::string_view local_app_data,
-                                     bool (*is_file)(const std::string& path));
+// `path` without its drive), made in `store`, when `virtualized` and `is_file`
+// finds a file there; otherwise `path` itself, as also when it has no drive or
+// the VirtualStore path would not fit in kMaxPath. Texts are GBK.
+const char* PathAsOtherProgramsSeeIt(const char* path, bool virtualized, const char* local_app_data,
+                                     bool (*is_file)(const char* path), std::span<char, kMaxPath> store);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <string>
 
 #include "host/virtual_store.h"
 #include "host/win32_owners.h"
@@ -23,18 +22,14 @@ std::optional<FILETIME> CreationTime(HANDLE process) {
   return created;
 }
 
-// Ids of the running processes whose executable has this name; case is
-// ignored and double-byte characters compare whole (the ANSI code page's rules).
-std::vector<DWORD> ProcessesNamed(const char* name) {
-  std::vector<DWORD> ids;
-  const OwnedHandle snapshot(NullIfInvalid(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)));
-  if (!snapshot) return ids;
+// Whether a running process with this id has an executable of this name; case
+// is ignored and double-byte characters compare whole (the ANSI code page's rules).
+bool RunsUnderName(HANDLE snapshot, DWORD id, const char* name) {
   PROCESSENTRY32 entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot.get(), &entry); more;
-       more = Process32Next(snapshot.get(), &entry))
-    if (lstrcmpiA(entry.szExeFile, name) == 0) ids.push_back(entry.th32ProcessID);
-  return ids;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    if (entry.th32ProcessID == id && lstrcmpiA(entry.szExeFile, name) == 0) return true;
+  return false;
 }
 
 bool IsBareDrive(const char* path) {
@@ -44,45 +39,44 @@ bool IsBareDrive(const char* path) {
 
 bool IsLink(DWORD attributes) { return attributes & FILE_ATTRIBUTE_REPARSE_POINT; }
 
-struct Entry {
-  std::string name;
-  DWORD attributes;
-};
-
-// The whole listing is taken before anything in the folder is deleted.
-std::vector<Entry> ListFolder(const std::string& folder) {
-  std::vector<Entry> entries;
-  WIN32_FIND_DATAA found;
-  const OwnedFind search(NullIfInvalid(FindFirstFileA((folder + "\\*.*").c_str(), &found)));
-  if (!search) return entries;
-  do {
-    if (found.cFileName[0] != '.') entries.push_back({found.cFileName, found.dwFileAttributes});
-  } while (FindNextFileA(search.get(), &found));
-  return entries;
+// `folder\name` in `path`; false when it would not fit.
+bool JoinPath(const char* folder, const char* name, char (&path)[MAX_PATH]) {
+  const int folder_length = lstrlenA(folder);
+  if (folder_length + 1 + lstrlenA(name) >= MAX_PATH) return false;
+  lstrcpyA(path, folder);
+  path[folder_length] = '\\';
+  lstrcpyA(path + folder_length + 1, name);
+  return true;
 }
 
-void EmptyFolder(const std::string& folder) {
-  for (const Entry& e : ListFolder(folder)) {
-    const std::string path = folder + "\\" + e.name;
-    if (!(e.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      DeleteFileA(path.c_str());
+// Entries are deleted as the search lists them; the search goes on past them.
+void EmptyFolder(const char* folder) {
+  char pattern[MAX_PATH];
+  WIN32_FIND_DATAA found;
+  if (!JoinPath(folder, "*.*", pattern)) return;
+  const OwnedFind search(NullIfInvalid(FindFirstFileA(pattern, &found)));
+  if (!search) return;
+  do {
+    char path[MAX_PATH];
+    if (found.cFileName[0] == '.' || !JoinPath(folder, found.cFileName, path)) continue;
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      DeleteFileA(path);
       continue;
     }
     // A junction or symbolic link is removed as itself; what it points at is
     // somebody else's and is never entered.
-    if (!IsLink(e.attributes)) EmptyFolder(path);
-    RemoveDirectoryA(path.c_str());
-  }
+    if (!IsLink(found.dwFileAttributes)) EmptyFolder(path);
+    RemoveDirectoryA(path);
+  } while (FindNextFileA(search.get(), &found));
 }
 
-std::string LocalAppDataFolder() {
-  char folder[MAX_PATH] = "";
-  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) return "";
-  return folder;
+// Empty when the shell cannot say.
+void LocalAppDataFolder(char (&folder)[MAX_PATH]) {
+  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) folder[0] = '\0';
 }
 
-bool IsFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+bool IsFile(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -118,13 +112,15 @@ bool Win32HostServices::WriteBlockToFile(const char* path, std::span<const std::
 bool Win32HostServices::RunProgram(const char* path) {
   // The path is the application name, and the command line quotes it, so an
   // unquoted "C:\Program Files\..." can never start "C:\Program.exe".
-  std::string command_line = std::string("\"") + path + "\"";
+  char command_line[MAX_PATH + 2];
+  if (lstrlenA(path) >= MAX_PATH) return false;  // no program has a longer path
+  wsprintfA(command_line, "\"%s\"", path);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(path, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+  if (!CreateProcessA(path, command_line, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &info))
     return false;
   const OwnedHandle process(info.hProcess), thread(info.hThread);
@@ -136,15 +132,18 @@ bool Win32HostServices::RunProgram(const char* path) {
 std::intptr_t Win32HostServices::ShellOpen(const char* file, const char* parameters) {
   // Notepad has a manifest, so Windows never virtualizes it: it looks for the
   // document at the path we wrote, not where our write was redirected.
-  const std::string parameters_seen =
-      PathAsOtherProgramsSeeIt(parameters, is_virtualized_(), LocalAppDataFolder(), IsFile);
+  char local_app_data[MAX_PATH] = "";
+  const bool virtualized = is_virtualized_();
+  if (virtualized) LocalAppDataFolder(local_app_data);
+  char store[kMaxPath];
+  const char* parameters_seen = PathAsOtherProgramsSeeIt(parameters, virtualized, local_app_data, IsFile, store);
   SHELLEXECUTEINFOA execute{};
   execute.cbSize = sizeof execute;
-  // The process handle lets TerminateProcessByName know this process as ours;
+  // The process handle lets TerminateProcessesByName know this process as ours;
   // no error box of the shell's own, as with ShellExecute.
   execute.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
   execute.lpFile = file;
-  execute.lpParameters = parameters_seen.c_str();
+  execute.lpParameters = parameters_seen;
   execute.lpDirectory = "";
   execute.nShow = SW_SHOWNORMAL;
   ShellExecuteExA(&execute);
@@ -173,20 +172,35 @@ int Win32HostServices::ShowMessage(const char* text) {
 }
 
 void Win32HostServices::Remember(HANDLE process) {
-  if (const auto created = CreationTime(process)) started_.push_back({GetProcessId(process), *created});
+  const auto created = CreationTime(process);
+  if (!created) return;
+  if (started_count_ == started_capacity_) {
+    started_capacity_ = std::max<std::size_t>(8, 2 * started_capacity_);
+    std::unique_ptr<StartedProcess[]> larger(new StartedProcess[started_capacity_]);
+    std::copy_n(started_.get(), started_count_, larger.get());
+    started_ = std::move(larger);
+  }
+  started_[started_count_++] = {GetProcessId(process), *created, false};
 }
 
-bool Win32HostServices::TerminateProcessByName(const char* executable_name) {
-  if (!executable_name || executable_name[0] == '\0') return false;
-  const std::vector<DWORD> named = ProcessesNamed(executable_name);
-  for (const StartedProcess& started : started_) {
-    if (std::find(named.begin(), named.end(), started.id) == named.end()) continue;
+std::size_t Win32HostServices::TerminateProcessesByName(std::span<const char* const> executable_names) {
+  const OwnedHandle snapshot(NullIfInvalid(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)));
+  if (!snapshot) return 0;
+  std::size_t ended = 0;
+  for (const char* name : executable_names)
+    if (name && name[0] != '\0' && TerminateFirstStarted(snapshot.get(), name)) ++ended;
+  return ended;
+}
+
+bool Win32HostServices::TerminateFirstStarted(HANDLE snapshot, const char* executable_name) {
+  for (StartedProcess& started : std::span(started_.get(), started_count_)) {
+    if (started.ended || !RunsUnderName(snapshot, started.id, executable_name)) continue;
     const OwnedHandle process(
         OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, started.id));
     const auto created = process ? CreationTime(process.get()) : std::nullopt;
     if (!created || !SameTime(*created, started.created)) continue;  // the id went to a stranger
     if (!TerminateProcess(process.get(), 0)) return false;
-    ended_.push_back(started);
+    started.ended = true;
     return true;
   }
   return false;
@@ -195,7 +209,9 @@ bool Win32HostServices::TerminateProcessByName(const char* executable_name) {
 bool Win32HostServices::WaitForTerminatedProcesses(std::uint32_t timeout_ms) {
   const DWORD start = GetTickCount();
   bool all_gone = true;
-  for (const StartedProcess& ended : ended_) {
+  for (StartedProcess& ended : std::span(started_.get(), started_count_)) {
+    if (!ended.ended) continue;
+    ended.ended = false;
     const OwnedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ended.id));
     const auto created = process ? CreationTime(process.get()) : std::nullopt;
     if (!created || !SameTime(*created, ended.created)) continue;  // gone, its id maybe reused
@@ -203,7 +219,6 @@ bool Win32HostServices::WaitForTerminatedProcesses(std::uint32_t timeout_ms) {
     const DWORD left = spent < timeout_ms ? timeout_ms - spent : 0;
     all_gone = WaitForSingleObject(process.get(), left) == WAIT_OBJECT_0 && all_gone;
   }
-  ended_.clear();
   return all_gone;
 }
 

@@ -4,7 +4,8 @@
 
 #include <windows.h>
 
-#include <vector>
+#include <cstddef>
+#include <memory>
 
 #include "host/host_services.h"
 
@@ -25,7 +26,7 @@ public:
   std::intptr_t ShellOpen(const char* file, const char* parameters) override;
   void OpenUrl(const char* url) override;
   int ShowMessage(const char* text) override;
-  bool TerminateProcessByName(const char* executable_name) override;
+  std::size_t TerminateProcessesByName(std::span<const char* const> executable_names) override;
   bool WaitForTerminatedProcesses(std::uint32_t timeout_ms) override;
   bool RemoveFolderTree(const char* path) override;
 
@@ -35,10 +36,15 @@ private:
   struct StartedProcess {
     DWORD id;
     FILETIME created;
+    bool ended;  // told to terminate, maybe not gone yet
   };
   void Remember(HANDLE process);
+  bool TerminateFirstStarted(HANDLE snapshot, const char* executable_name);
 
   bool (*is_virtualized_)();
-  std::vector<StartedProcess> started_;  // in the order they were started
-  std::vector<StartedProcess> ended_;    // told to terminate, maybe not gone yet
+  // Every process started, in the order they were started; a click starts
+  // one, so the array doubles whenever it is full.
+  std::unique_ptr<StartedProcess[]> started_;
+  std::size_t started_count_ = 0;
+  std::size_t started_capacity_ = 0;
 };

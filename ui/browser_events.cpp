@@ -84,12 +84,7 @@ STDMETHODIMP BrowserEvents::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* pa
   const DISPPARAMS none{};
   // A handler may close the window, and the panel let go of us, meanwhile.
   AddRef();
-  HRESULT hr;
-  try {
-    hr = Deliver(event, id, params ? *params : none);
-  } catch (...) {
-    hr = E_UNEXPECTED;  // nothing of ours unwinds into the control
-  }
+  const HRESULT hr = Deliver(event, id, params ? *params : none);
   Release();
   return hr;
 }

@@ -1,6 +1,5 @@
 #include "ui/main_window.h"
 
-#include "core/focus_order.h"
 #include "core/placement.h"
 #include "ui/bound_window_procedure.h"
 #include "ui/colour.h"
@@ -39,12 +38,8 @@ HFONT CreateDescribedFont(const FontDescription& d) {
 
 }  // namespace
 
-MainWindow::MainWindow(const WindowDefinition& definition, EventTarget& events,
-                       std::function<void()> on_gone)
-    : definition_(definition),
-      events_(events),
-      on_gone_(std::move(on_gone)),
-      controls_(definition.controls.size(), nullptr) {}
+MainWindow::MainWindow(const WindowDefinition& definition, EventTarget& events, WindowWatcher& watcher)
+    : definition_(definition), events_(events), watcher_(watcher) {}
 
 MainWindow::~MainWindow() { Destroy(); }
 
@@ -76,7 +71,7 @@ bool MainWindow::CreateFrame() {
 }
 
 bool MainWindow::CreateControls() {
-  for (std::size_t index = controls_.size(); index-- > 0;) {
+  for (std::size_t index = definition_.controls.size(); index-- > 0;) {
     controls_[index] = CreateControl(index, ChildIdOf(definition_, index));
     if (!controls_[index]) return false;
   }
@@ -89,11 +84,8 @@ HWND MainWindow::CreateControl(std::size_t index, int child_id) {
     case ControlKind::Label:
       return CreateLabel(hwnd_, c, child_id);
     case ControlKind::WebPanel: {
-      auto fire = [this, index](std::int32_t event) { return FireControlEvent(index, event); };
-      std::unique_ptr<WebPanel> panel = WebPanel::Create(hwnd_, c, child_id, std::move(fire));
-      if (!panel) return nullptr;
-      panels_.push_back(std::move(panel));
-      return panels_.back()->hwnd();
+      panels_[index] = WebPanel::Create(hwnd_, c, child_id, events_, definition_.id);
+      return panels_[index] ? panels_[index]->hwnd() : nullptr;
     }
     case ControlKind::PushButton:
       break;
@@ -106,8 +98,8 @@ HWND MainWindow::CreateControl(std::size_t index, int child_id) {
   if (!button) return nullptr;
   HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
   if (c.font) {
-    fonts_.emplace_back(CreateDescribedFont(*c.font));
-    font = fonts_.back().get();
+    fonts_[index].reset(CreateDescribedFont(*c.font));
+    font = fonts_[index].get();
   }
   SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   return button;
@@ -116,14 +108,14 @@ HWND MainWindow::CreateControl(std::size_t index, int child_id) {
 void MainWindow::StackControls() {
   constexpr UINT kFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
   HWND above = HWND_TOP;
-  for (HWND control : controls_) {
-    SetWindowPos(control, above, 0, 0, 0, 0, kFlags);
-    above = control;
+  for (std::size_t i = 0; i < definition_.controls.size(); ++i) {
+    SetWindowPos(controls_[i], above, 0, 0, 0, 0, kFlags);
+    above = controls_[i];
   }
 }
 
 void MainWindow::ShowControls() {
-  for (std::size_t i = 0; i < controls_.size(); ++i)
+  for (std::size_t i = 0; i < definition_.controls.size(); ++i)
     ShowWindow(controls_[i], definition_.controls[i].visible ? SW_SHOWNA : SW_HIDE);
 }
 
@@ -131,7 +123,7 @@ void MainWindow::Show() { ShowWindow(hwnd_, SW_SHOW); }
 
 std::optional<std::size_t> MainWindow::ControlAt(HWND window) const {
   if (!window) return std::nullopt;
-  for (std::size_t i = 0; i < controls_.size(); ++i)
+  for (std::size_t i = 0; i < definition_.controls.size(); ++i)
     if (controls_[i] == window) return i;
   return std::nullopt;
 }
@@ -147,7 +139,7 @@ std::optional<std::size_t> MainWindow::ControlContaining(HWND window) const {
   return std::nullopt;
 }
 
-std::vector<std::size_t> MainWindow::CurrentFocusOrder() const {
+FocusRing MainWindow::CurrentFocusOrder() const {
   return FocusOrder(definition_, [this](std::size_t i) {
     return IsWindowVisible(controls_[i]) && IsWindowEnabled(controls_[i]);
   });
@@ -189,7 +181,7 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 void MainWindow::OnWindowGone() {
   hwnd_ = nullptr;
   events_.SetLoaded(false);
-  on_gone_();
+  watcher_.OnWindowGone();
 }
 
 LRESULT MainWindow::OnClose() {
@@ -224,8 +216,8 @@ void MainWindow::OnSetFocus() {
   if (!hwnd_) return;
   std::optional<std::size_t> target = remembered_focus_;
   if (!target) {
-    const std::vector<std::size_t> order = CurrentFocusOrder();
-    if (!order.empty()) target = order.front();
+    const FocusRing order = CurrentFocusOrder();
+    if (order.size > 0) target = order.places[0];
   }
   if (target) SetFocus(controls_[*target]);
 }

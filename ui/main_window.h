@@ -5,22 +5,30 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "core/event_target.h"
+#include "core/focus_order.h"
 #include "core/window_definition.h"
 #include "ui/font_and_icon_owners.h"
 #include "ui/web_panel.h"
 
+// Told once the window has handled its last message.
+class WindowWatcher {
+public:
+  virtual void OnWindowGone() = 0;
+
+protected:
+  ~WindowWatcher() = default;
+};
+
 class MainWindow {
 public:
-  // `on_gone` runs once the window has handled its last message.
-  MainWindow(const WindowDefinition& definition, EventTarget& events,
-             std::function<void()> on_gone);
+  // The definition must be loadable (IsLoadable).
+  MainWindow(const WindowDefinition& definition, EventTarget& events, WindowWatcher& watcher);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -45,7 +53,7 @@ public:
   // The control whose window this is, or holds it anywhere inside.
   std::optional<std::size_t> ControlContaining(HWND window) const;
   HWND ControlWindow(std::size_t index) const { return controls_[index]; }
-  std::vector<std::size_t> CurrentFocusOrder() const;
+  FocusRing CurrentFocusOrder() const;
 
   EventOutcome FireWindowEvent(std::int32_t index);
   EventOutcome FireControlEvent(std::size_t control, std::int32_t index);
@@ -66,12 +74,12 @@ private:
 
   const WindowDefinition& definition_;
   EventTarget& events_;
-  std::function<void()> on_gone_;
-  // Destroyed after the window, which uses them to its end.
+  WindowWatcher& watcher_;
+  // Destroyed after the window, which uses them to its end. By definition index.
   OwnedIcon large_icon_, small_icon_;
-  std::vector<OwnedFont> fonts_;
-  std::vector<std::unique_ptr<WebPanel>> panels_;
-  std::vector<HWND> controls_;  // by definition index; destroyed with the window
+  std::array<OwnedFont, kMaxControls> fonts_;
+  std::array<std::unique_ptr<WebPanel>, kMaxControls> panels_;
+  std::array<HWND, kMaxControls> controls_{};  // destroyed with the window
   std::optional<std::size_t> remembered_focus_;
   HFONT font_ = nullptr;  // a stock font: nobody's to delete
   HWND hwnd_ = nullptr;

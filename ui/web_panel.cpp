@@ -14,22 +14,12 @@ constexpr char kHostClass[] = "WTWebPanelHost";
 constexpr std::int32_t kSmallestTextSize = 0, kLargestTextSize = 4;
 
 // The program's texts are in the ANSI code page (GBK); the control's in UTF-16.
-std::wstring Wide(const std::string& text) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-  if (length > 0)
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+BSTR WideString(const char* text) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);  // with the NUL
+  if (length <= 0) return nullptr;
+  const BSTR wide = SysAllocStringLen(nullptr, static_cast<UINT>(length - 1));
+  if (wide) MultiByteToWideChar(CP_ACP, 0, text, -1, wide, length);
   return wide;
-}
-
-std::string Narrow(const wchar_t* text) {
-  const int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) return {};
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), length, nullptr, nullptr);
-  narrow.pop_back();  // the terminator
-  return narrow;
 }
 
 VARIANT Int32(LONG value) {
@@ -54,9 +44,9 @@ VARIANT_BOOL Bool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 }  // namespace
 
 std::unique_ptr<WebPanel> WebPanel::Create(HWND parent, const ControlRecord& record, int child_id,
-                                           Fire fire) {
+                                           EventTarget& events, std::uint32_t window_id) {
   if (!record.web) return nullptr;
-  std::unique_ptr<WebPanel> panel(new WebPanel(*record.web, std::move(fire)));
+  std::unique_ptr<WebPanel> panel(new WebPanel(*record.web, events, window_id, record.id));
   // On failure the destructor undoes whatever the steps made.
   if (!panel->CreateHost(parent, record, child_id) || !panel->EmbedBrowser()) return nullptr;
   panel->StartBrowsing();
@@ -66,10 +56,6 @@ std::unique_ptr<WebPanel> WebPanel::Create(HWND parent, const ControlRecord& rec
 WebPanel::~WebPanel() {
   if (hwnd_) DestroyWindow(hwnd_);  // its WM_DESTROY tears the control down
   TearDownBrowser();                // for a panel whose host was never made
-}
-
-std::string WebPanel::CurrentAddress() const {
-  return navigation_target_ ? *navigation_target_ : address_;
 }
 
 bool WebPanel::CreateHost(HWND parent, const ControlRecord& record, int child_id) {
@@ -112,9 +98,9 @@ void WebPanel::StartBrowsing() {
   browser->put_Silent(Bool(settings_.silent));
   VARIANT zoom = Int32(std::clamp(settings_.text_size_step, kSmallestTextSize, kLargestTextSize));
   browser->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &zoom, nullptr);
-  if (address_.empty()) return;
+  if (address_[0] == '\0') return;
 
-  const OwnedBstr url(SysAllocString(Wide(address_).c_str()));
+  const OwnedBstr url(WideString(address_));
   const OwnedBstr empty(SysAllocString(L""));
   if (!url || !empty) return;
   VARIANT flags = Int32(0), target_frame = Text(empty.get()), headers = Text(empty.get());
@@ -140,18 +126,10 @@ void WebPanel::TearDownBrowser() {
 }
 
 EventOutcome WebPanel::OnBrowserEvent(std::int32_t index, const wchar_t* target) {
-  if (!fire_) return {};
-  if (!target) return fire_(index);
   // Kept for the event only; a handler that navigates again nests another.
-  std::optional<std::string> outer = std::exchange(navigation_target_, Narrow(target));
-  EventOutcome outcome;
-  try {
-    outcome = fire_(index);
-  } catch (...) {
-    navigation_target_ = std::move(outer);
-    throw;
-  }
-  navigation_target_ = std::move(outer);
+  const wchar_t* const outer = target ? std::exchange(navigation_target_, target) : navigation_target_;
+  const EventOutcome outcome = events_.FireEvent({window_id_, control_id_, index});
+  navigation_target_ = outer;
   return outcome;
 }
 

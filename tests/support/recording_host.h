@@ -21,8 +21,10 @@ public:
   }
   void OpenUrl(const char* url) override { Record("OpenUrl " + std::string(url)); }
   int ShowMessage(const char* text) override { return Record("ShowMessage " + std::string(text)), 0; }
-  bool TerminateProcessByName(const char* name) override {
-    return Record("TerminateProcessByName " + std::string(name));
+  std::size_t TerminateProcessesByName(std::span<const char* const> names) override {
+    std::string call = "TerminateProcessesByName";
+    for (const char* name : names) call += " " + std::string(name);
+    return Record(call) ? names.size() : 0;
   }
   bool WaitForTerminatedProcesses(std::uint32_t timeout_ms) override {
     return Record("WaitForTerminatedProcesses " + std::to_string(timeout_ms));

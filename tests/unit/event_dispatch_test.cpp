@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "recording_host.h"
 
 namespace {
@@ -99,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(DefinitionLoading, RejectsDuplicateIdsAndIncompletePanels) {
+TEST(DefinitionLoading, RejectsDuplicateIdsIncompletePanelsAndTooManyControls) {
   constexpr ControlRecord kPanelWithoutSettings[] = {
       {1, "p", ControlKind::WebPanel, {}, "", true, false, true, 0, Pointer::None, {}, false,
        nullptr, kButtonFace, kButtonFace, nullptr}};
@@ -115,6 +117,16 @@ TEST(DefinitionLoading, RejectsDuplicateIdsAndIncompletePanels) {
   w.controls = kPanelWithoutSettings;
   EXPECT_FALSE(IsLoadable(w));
   w.controls = {};
+  EXPECT_FALSE(IsLoadable(w));
+  // The window keeps its controls' handles in arrays of kMaxControls.
+  std::array<ControlRecord, kMaxControls + 1> many{};
+  for (std::size_t i = 0; i < many.size(); ++i) {
+    many[i] = kControls[0];
+    many[i].id = static_cast<std::uint32_t>(100 + i);
+  }
+  w.controls = std::span(many).first(kMaxControls);
+  EXPECT_TRUE(IsLoadable(w));
+  w.controls = many;
   EXPECT_FALSE(IsLoadable(w));
 }
 

@@ -11,9 +11,10 @@
 
 namespace {
 
-std::vector<std::string> Walk(const WindowDefinition& w, const IsLive& live, const char* from,
-                              bool forward, int steps) {
-  const std::vector<std::size_t> order = FocusOrder(w, live);
+template <typename IsLive>
+std::vector<std::string> Walk(const WindowDefinition& w, IsLive live, const char* from, bool forward, int steps) {
+  const FocusRing ring = FocusOrder(w, live);
+  const std::span<const std::size_t> order = ring.view();
   std::vector<std::string> seen;
   std::size_t at = IndexOf(w, from);
   for (int i = 0; i < steps; ++i) {
@@ -23,7 +24,7 @@ std::vector<std::string> Walk(const WindowDefinition& w, const IsLive& live, con
   return seen;
 }
 
-const IsLive kAllLive = [](std::size_t) { return true; };
+constexpr auto kAllLive = [](std::size_t) { return true; };
 
 TEST(FocusRing, TabAndShiftTabWalkTheMainWindow) {
   EXPECT_EQ(Walk(kMainWindow, kAllLive, "按钮1", true, 8),
@@ -39,7 +40,7 @@ TEST(FocusRing, TabAndShiftTabWalkTheMainWindow) {
 TEST(FocusRing, HiddenOrDisabledControlsAreSkipped) {
   const std::size_t panel = IndexOf(kMainWindow, "超文本浏览框2");
   const std::size_t b2 = IndexOf(kMainWindow, "按钮2");
-  const IsLive live = [&](std::size_t i) { return i != panel && i != b2; };
+  const auto live = [&](std::size_t i) { return i != panel && i != b2; };
   EXPECT_EQ(Walk(kMainWindow, live, "按钮6", true, 2), (std::vector<std::string>{"按钮3", "按钮7"}));
   EXPECT_EQ(Walk(kMainWindow, live, "按钮1", true, 1), std::vector<std::string>{"按钮4"});
   // A control that dropped out of the ring starts it again from its end.
@@ -63,8 +64,9 @@ TEST(FocusRing, LowerTabOrderFirstThenCreationOrder) {
 
 TEST(FocusRing, EmptyRingGoesNowhere) {
   EXPECT_FALSE(NextInFocusOrder({}, 0, true).has_value());
-  EXPECT_EQ(NextInFocusOrder({4}, 4, true), 4u);
-  EXPECT_EQ(NextInFocusOrder({4}, 4, false), 4u);
+  const std::size_t alone[] = {4};
+  EXPECT_EQ(NextInFocusOrder(alone, 4, true), 4u);
+  EXPECT_EQ(NextInFocusOrder(alone, 4, false), 4u);
 }
 
 }  // namespace

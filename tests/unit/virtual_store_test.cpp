@@ -38,7 +38,7 @@ void PrintTo(const VirtualizationCase& c, std::ostream* os) { *os << c.what; }
 // as the case says.
 std::vector<std::string> files_asked;
 bool copy_present = false;
-bool FakeIsFile(const std::string& path) {
+bool FakeIsFile(const char* path) {
   files_asked.push_back(path);
   return copy_present;
 }
@@ -49,7 +49,10 @@ TEST_P(VirtualizationPath, IsTheVirtualStoreCopyOnlyWhenVirtualizedAndThere) {
   const VirtualizationCase& c = GetParam();
   files_asked.clear();
   copy_present = c.copy_present;
-  EXPECT_EQ(PathAsOtherProgramsSeeIt(c.path, c.virtualized, c.local_app_data, FakeIsFile), c.expected);
+  char store[kMaxPath];
+  EXPECT_EQ(std::string(PathAsOtherProgramsSeeIt(c.path.c_str(), c.virtualized, c.local_app_data.c_str(), FakeIsFile,
+                                                 store)),
+            c.expected);
   EXPECT_EQ(files_asked, c.asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.asked});
 }
 

@@ -63,6 +63,11 @@ protected:
   // Starts a program the way a stranger would: not through the host.
   DWORD StartStranger(const std::string& path) { return StartProgram("\"" + path + "\"").id; }
   std::string Log() const { return Read(log_); }
+  // Whether a call for this one name ended a process.
+  bool Terminate(const char* name) {
+    const char* const names[] = {name};
+    return host.TerminateProcessesByName(names) == 1;
+  }
 
   Win32HostServices host;
   std::string log_;
@@ -149,7 +154,7 @@ TEST_F(HostTest, RunOfAMissingFileStartsNothing) {
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
-// --- TerminateProcessByName ------------------------------------------------------
+// --- TerminateProcessesByName ----------------------------------------------------
 
 TEST_F(HostTest, TerminateEndsOneStartedProcessPerCallEarliestFirst) {
   const std::string program = ProbeProgram();
@@ -159,13 +164,27 @@ TEST_F(HostTest, TerminateEndsOneStartedProcessPerCallEarliestFirst) {
   ASSERT_TRUE(host.RunProgram(program.c_str()));
   ASSERT_EQ(ChildrenNamed("probe_program.exe").size(), 2u);
 
-  EXPECT_TRUE(host.TerminateProcessByName("PROBE_program.exe")) << "case is ignored";
+  EXPECT_TRUE(Terminate("PROBE_program.exe")) << "case is ignored";
   EXPECT_TRUE(WaitUntil([&] { return !IsRunning(first[0]); }));
   EXPECT_EQ(ChildrenNamed("probe_program.exe").size(), 1u);
-  EXPECT_TRUE(host.TerminateProcessByName("probe_program.exe"));
+  EXPECT_TRUE(Terminate("probe_program.exe"));
   EXPECT_TRUE(WaitUntil([&] { return ChildrenNamed("probe_program.exe").empty(); }));
-  EXPECT_FALSE(host.TerminateProcessByName("probe_program.exe")) << "nothing left that we started";
-  EXPECT_FALSE(host.TerminateProcessByName(""));
+  EXPECT_FALSE(Terminate("probe_program.exe")) << "nothing left that we started";
+  EXPECT_FALSE(Terminate(""));
+}
+
+TEST_F(HostTest, TerminateEndsOneStartedProcessForEachNameInOneCall) {
+  const std::string lesson = Folder("twonames") + "\\velto77.exe";
+  ASSERT_TRUE(CopyFileA(ProbeProgram().c_str(), lesson.c_str(), FALSE));
+  ASSERT_TRUE(host.RunProgram(lesson.c_str()));
+  ASSERT_TRUE(host.RunProgram(ProbeProgram().c_str()));
+  ASSERT_TRUE(host.RunProgram(ProbeProgram().c_str()));
+  ASSERT_EQ(ChildrenNamed("probe_program.exe").size(), 2u);
+
+  const char* const names[] = {"velto77.exe", "probe_program.exe", "notepad.exe", ""};
+  EXPECT_EQ(host.TerminateProcessesByName(names), 2u) << "nothing of ours runs as notepad.exe";
+  EXPECT_TRUE(WaitUntil([] { return ChildrenNamed("velto77.exe").empty(); }));
+  EXPECT_TRUE(WaitUntil([] { return ChildrenNamed("probe_program.exe").size() == 1; }));
 }
 
 // Strangers of each name the launcher ends run from before the host starts its
@@ -194,7 +213,7 @@ TEST_F(HostTest, TerminateNeverEndsWhatTheLauncherDidNotStart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(host.TerminateProcessByName(c.name)) << "the host has started none yet";
+    EXPECT_FALSE(Terminate(c.name)) << "the host has started none yet";
     const std::vector<DWORD> before = ProcessesNamed(c.name);
     ASSERT_TRUE(c.start_own());
     std::vector<DWORD> own;
@@ -205,9 +224,9 @@ TEST_F(HostTest, TerminateNeverEndsWhatTheLauncherDidNotStart) {
       return !own.empty();
     }));
     ASSERT_EQ(own.size(), 1u);
-    EXPECT_TRUE(host.TerminateProcessByName(c.name));
+    EXPECT_TRUE(Terminate(c.name));
     EXPECT_TRUE(WaitUntil([&] { return !IsRunning(own[0]); })) << "its own copy still runs";
-    EXPECT_FALSE(host.TerminateProcessByName(c.name)) << "nothing of its own left";
+    EXPECT_FALSE(Terminate(c.name)) << "nothing of its own left";
     EXPECT_TRUE(IsRunning(notepad));
     EXPECT_TRUE(IsRunning(probe));
     EXPECT_TRUE(IsRunning(titled));
@@ -226,7 +245,7 @@ TEST_F(HostTest, WaitAfterTerminateFreesTheExecutable) {
   ASSERT_TRUE(process);
   EXPECT_TRUE(host.WaitForTerminatedProcesses(1000)) << "nothing ended yet, nothing to wait for";
   EXPECT_EQ(WaitForSingleObject(process.get(), 0), DWORD{WAIT_TIMEOUT}) << "the wait ended nothing itself";
-  ASSERT_TRUE(host.TerminateProcessByName("velto77.exe"));
+  ASSERT_TRUE(Terminate("velto77.exe"));
   EXPECT_TRUE(host.WaitForTerminatedProcesses(1000));
   EXPECT_EQ(WaitForSingleObject(process.get(), 0), DWORD{WAIT_OBJECT_0}) << "the wait returned before the process was gone";
   EXPECT_TRUE(DeleteFileA(program.c_str())) << GetLastError();
@@ -239,7 +258,7 @@ TEST_F(HostTest, ShellOpenPassesParametersUnchangedAndItsProcessCanBeEnded) {
   EXPECT_GT(host.ShellOpen(program.c_str(), "C:\\Program Files\\zorvalin\\tougao.txt"), 32);
   ASSERT_TRUE(WaitUntil([&] { return !Log().empty(); }));
   EXPECT_NE(Log().find(" C:\\Program Files\\zorvalin\\tougao.txt\n"), std::string::npos) << Log();
-  EXPECT_TRUE(host.TerminateProcessByName("probe_program.exe")) << "started through the shell";
+  EXPECT_TRUE(Terminate("probe_program.exe")) << "started through the shell";
   EXPECT_LE(host.ShellOpen((kRoot + "\\missing.exe").c_str(), ""), 32) << "and shows no box";
 }
 

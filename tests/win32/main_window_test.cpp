@@ -53,7 +53,7 @@ WindowDefinition TestWindow(std::span<const Binding> bindings) {
   return w;
 }
 
-class InProcessWindow : public testing::Test {
+class InProcessWindow : public testing::Test, public WindowWatcher {
 protected:
   void SetUp() override { g_seen = {}; }
 
@@ -62,7 +62,7 @@ protected:
   // a copy that outlives them both.
   void Create(const WindowDefinition& made_from) {
     definition = made_from;
-    window.emplace(definition, events.emplace(definition, host), [this] { ++gone; });
+    window.emplace(definition, events.emplace(definition, host), *this);
     ASSERT_TRUE(window->CreateFrame());
     ASSERT_TRUE(window->CreateControls());
     window->StackControls();
@@ -79,6 +79,7 @@ protected:
   WindowDefinition definition = kMainWindow;
   std::optional<EventDispatch> events;
   std::optional<MainWindow> window;
+  void OnWindowGone() override { ++gone; }
   int gone = 0;
 };
 

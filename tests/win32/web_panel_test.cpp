@@ -344,7 +344,7 @@ const ControlRecord& MainWindowPanel() {
   throw std::logic_error("the main window has its web panel");
 }
 
-class PanelOnThePlatform : public testing::Test {
+class PanelOnThePlatform : public testing::Test, public EventTarget {
 protected:
   void SetUp() override {
     ASSERT_EQ(ComRefCount::Outstanding(), 0) << "references left by an earlier test";
@@ -370,12 +370,17 @@ protected:
     settings = {address, 2, false, false};
     record = MainWindowPanel();
     record.web = &settings;
-    panel = WebPanel::Create(parent, record, 170, [this](std::int32_t index) {
-      events.push_back(index);
-      if (index == 0) seen_addresses.push_back(panel ? panel->CurrentAddress() : "(inside Create)");
-      return index == 0 ? before_navigate_answer : EventOutcome{};
-    });
+    panel = WebPanel::Create(parent, record, 170, *this, kWindowId);
   }
+  // The panel's events, raised here.
+  EventOutcome FireEvent(const EventAddress& address) override {
+    EXPECT_EQ(address.window_id, kWindowId);
+    EXPECT_EQ(address.control_id, record.id);
+    events.push_back(address.index);
+    if (address.index == 0) seen_addresses.push_back(panel ? panel->CurrentAddress() : "(inside Create)");
+    return address.index == 0 ? before_navigate_answer : EventOutcome{};
+  }
+  void SetLoaded(bool) override {}
   HWND Host() const { return panel ? panel->hwnd() : nullptr; }
   HWND Embedding() const {
     const std::vector<HWND> children = ChildrenTopToBottom(Host());
@@ -385,6 +390,7 @@ protected:
     return std::find(events.begin(), events.end(), index) != events.end();
   }
 
+  static constexpr std::uint32_t kWindowId = 7;
   HWND parent = nullptr;
   WebPanelSettings settings{};
   ControlRecord record{};
@@ -484,8 +490,11 @@ TEST_F(PanelOnThePlatform, StartsLoadingWhileBeingMadeUnlessRefused) {
     WebPanelSettings after_settings{after_page.c_str(), 2, false, false};
     ControlRecord after_record = MainWindowPanel();
     after_record.web = &after_settings;
-    std::unique_ptr<WebPanel> after =
-        WebPanel::Create(parent, after_record, 171, [](std::int32_t) { return EventOutcome{}; });
+    struct AllowingEverything final : EventTarget {
+      EventOutcome FireEvent(const EventAddress&) override { return {}; }
+      void SetLoaded(bool) override {}
+    } allowing;
+    std::unique_ptr<WebPanel> after = WebPanel::Create(parent, after_record, 171, allowing, kWindowId);
     ASSERT_NE(after, nullptr);
     EXPECT_TRUE(PumpUntil([&] { return server.WaitForGet("/after.htm", 0); }, 10000));
     EXPECT_EQ(server.Requests(), std::vector<std::string>{"GET /after.htm HTTP/1.1"});
