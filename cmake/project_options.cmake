@@ -13,10 +13,11 @@ target_compile_options(project_options INTERFACE
 
 # The launcher's own code: no exceptions and no run-time type information, so
 # nothing of libstdc++'s run time (its unwinder, type information, terminate
-# handler) is linked, and no unwind tables, since nothing unwinds; each function and object in a section of its own, so
-# the link (--gc-sections) keeps only what the program reaches. The tests link
-# the same libraries and keep the standard library's full behaviour for
-# themselves: these options do not pass on to what links a library.
+# handler) is linked, and no unwind tables, since nothing unwinds; each
+# function and object in a section of its own, so the link (--gc-sections)
+# keeps only what the program reaches. The tests link the same libraries and
+# keep the standard library's full behaviour for themselves: these options do
+# not pass on to what links a library.
 add_library(lean_options INTERFACE)
 target_compile_options(lean_options INTERFACE -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
                        -ffunction-sections -fdata-sections)
