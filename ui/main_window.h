@@ -44,7 +44,6 @@ public:
 
   HWND hwnd() const { return hwnd_; }
   bool Exists() const { return hwnd_ != nullptr; }
-  const WindowDefinition& definition() const { return definition_; }
 
   // The control whose own window this is.
   std::optional<std::size_t> ControlAt(HWND window) const;

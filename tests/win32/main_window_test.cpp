@@ -69,8 +69,8 @@ protected:
     window->ShowControls();
   }
   HWND Control(const char* name) {
-    for (std::size_t i = 0; i < window->definition().controls.size(); ++i)
-      if (std::string(window->definition().controls[i].name) == name) return window->ControlWindow(i);
+    for (std::size_t i = 0; i < definition.controls.size(); ++i)
+      if (std::string(definition.controls[i].name) == name) return window->ControlWindow(i);
     return nullptr;
   }
 
