@@ -4,13 +4,15 @@
 #include <cstring>
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "host/win32_owners.h"
 #else
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include "host/owned.h"
 #endif
 
 namespace {
@@ -27,50 +29,17 @@ std::string ErrorText(DWORD error) {
   }
 }
 
-class OwnedHandle {
-public:
-  explicit OwnedHandle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  ~OwnedHandle() { Close(); }
-  bool Close() {
-    const bool closed = !handle_ || CloseHandle(handle_);
-    handle_ = nullptr;
-    return closed;
-  }
-  HANDLE get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-  HANDLE handle_;
-};
-
 OwnedHandle OpenToRead(const std::string& path) {
-  return OwnedHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return OwnedHandle(NullIfInvalid(CreateFileA(path.c_str(), GENERIC_READ,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
 }
 
 #else
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
-class OwnedFile {
-public:
-  explicit OwnedFile(int fd) : fd_(fd) {}
-  OwnedFile(const OwnedFile&) = delete;
-  OwnedFile& operator=(const OwnedFile&) = delete;
-  ~OwnedFile() { Close(); }
-  bool Close() {
-    const bool closed = fd_ < 0 || close(fd_) == 0;
-    fd_ = -1;
-    return closed;
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
-private:
-  int fd_;
-};
+using OwnedFile = Owned<int, close, -1>;
 
 #endif
 
@@ -124,7 +93,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 std::optional<std::string> WriteWholeFile(const std::string& path,
                                           const std::vector<std::span<const std::uint8_t>>& pieces) {
   const std::string temporary = path + "." + std::to_string(GetCurrentProcessId()) + ".partial";
-  OwnedHandle out(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  OwnedHandle out(NullIfInvalid(
+      CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
   if (!out) return "cannot be written in its folder (" + ErrorText(GetLastError()) + ")";
   bool written = true;
   for (const auto& piece : pieces) {
@@ -132,7 +102,8 @@ std::optional<std::string> WriteWholeFile(const std::string& path,
     written = written && WriteFile(out.get(), piece.data(), static_cast<DWORD>(piece.size()), &done, nullptr) &&
               done == piece.size();
   }
-  written = out.Close() && written;
+  // Closed before the rename or the delete; a failed close is a failed write.
+  written = CloseHandle(out.release()) && written;
   if (written && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return std::nullopt;
   const DWORD error = GetLastError();
   DeleteFileA(temporary.c_str());
@@ -185,10 +156,10 @@ std::optional<std::string> WriteWholeFile(const std::string& path,
       else piece = piece.subspan(static_cast<std::size_t>(put));
     }
   }
-  if (error == 0 && !out.Close()) error = errno;
+  if (error == 0 && close(out.release()) != 0) error = errno;
   if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error == 0) return std::nullopt;
-  out.Close();
+  out.reset();
   unlink(temporary.c_str());
   return "cannot be written (" + ErrorText(error) + ")";
 }
