@@ -1,7 +1,5 @@
 #include "host/virtual_store.h"
 
-#include <cstring>
-
 namespace {
 
 bool IsGbkLeadByte(char c) {
@@ -29,16 +27,7 @@ bool StartsWithDrive(const char* path) {
 bool MakeVirtualStorePath(const char* local_app_data, const char* path, std::span<char, kMaxPath> store) {
   if (local_app_data[0] == '\0' || !StartsWithDrive(path)) return false;
   const char* const separator = EndsInBackslash(local_app_data) ? "" : "\\";
-  const char* const parts[] = {local_app_data, separator, "VirtualStore", path + 2};
-  std::size_t length = 0;
-  for (const char* part : parts) {
-    const std::size_t size = std::strlen(part);
-    if (size >= kMaxPath - length) return false;  // no room for it and the NUL
-    std::memcpy(store.data() + length, part, size);
-    length += size;
-  }
-  store[length] = '\0';
-  return true;
+  return JoinPath({local_app_data, separator, "VirtualStore", path + 2}, store);
 }
 
 }  // namespace

@@ -7,11 +7,9 @@
 // Notepad among them, is not redirected and finds nothing there.
 // https://learn.microsoft.com/cpp/security/how-user-account-control-uac-affects-your-application
 
-#include <cstddef>
 #include <span>
 
-// The ANSI file functions and Notepad take at most this many bytes with the NUL.
-inline constexpr std::size_t kMaxPath = 260;
+#include "host/path_join.h"
 
 // The VirtualStore path of `path` (`local_app_data`, "VirtualStore", then
 // `path` without its drive), made in `store`, when `virtualized` and `is_file`

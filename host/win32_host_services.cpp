@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "host/path_join.h"
 #include "host/virtual_store.h"
 #include "host/win32_owners.h"
 
@@ -22,16 +23,6 @@ std::optional<FILETIME> CreationTime(HANDLE process) {
   return created;
 }
 
-// Whether a running process with this id has an executable of this name; case
-// is ignored and double-byte characters compare whole (the ANSI code page's rules).
-bool RunsUnderName(HANDLE snapshot, DWORD id, const char* name) {
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
-    if (entry.th32ProcessID == id && lstrcmpiA(entry.szExeFile, name) == 0) return true;
-  return false;
-}
-
 bool IsBareDrive(const char* path) {
   const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
   return letter && path[1] == ':' && (path[2] == '\0' || (path[2] == '\\' && path[3] == '\0'));
@@ -39,26 +30,16 @@ bool IsBareDrive(const char* path) {
 
 bool IsLink(DWORD attributes) { return attributes & FILE_ATTRIBUTE_REPARSE_POINT; }
 
-// `folder\name` in `path`; false when it would not fit.
-bool JoinPath(const char* folder, const char* name, char (&path)[MAX_PATH]) {
-  const int folder_length = lstrlenA(folder);
-  if (folder_length + 1 + lstrlenA(name) >= MAX_PATH) return false;
-  lstrcpyA(path, folder);
-  path[folder_length] = '\\';
-  lstrcpyA(path + folder_length + 1, name);
-  return true;
-}
-
 // Entries are deleted as the search lists them; the search goes on past them.
 void EmptyFolder(const char* folder) {
-  char pattern[MAX_PATH];
+  char pattern[kMaxPath];
   WIN32_FIND_DATAA found;
-  if (!JoinPath(folder, "*.*", pattern)) return;
+  if (!JoinPath({folder, "\\*.*"}, pattern)) return;
   const OwnedFind search(NullIfInvalid(FindFirstFileA(pattern, &found)));
   if (!search) return;
   do {
-    char path[MAX_PATH];
-    if (found.cFileName[0] == '.' || !JoinPath(folder, found.cFileName, path)) continue;
+    char path[kMaxPath];
+    if (found.cFileName[0] == '.' || !JoinPath({folder, "\\", found.cFileName}, path)) continue;
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
       DeleteFileA(path);
       continue;
@@ -192,9 +173,25 @@ std::size_t Win32HostServices::TerminateProcessesByName(std::span<const char* co
   return ended;
 }
 
+// One walk of the snapshot whatever the number of processes started; case is
+// ignored and double-byte characters compare whole (the ANSI code page's rules).
+std::optional<std::size_t> Win32HostServices::FirstStartedRunningAs(HANDLE snapshot, const char* executable_name,
+                                                                    std::size_t from) const {
+  std::optional<std::size_t> first;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (lstrcmpiA(entry.szExeFile, executable_name) != 0) continue;
+    for (std::size_t i = from; i < started_count_ && (!first || i < *first); ++i)
+      if (!started_[i].ended && started_[i].id == entry.th32ProcessID) first = i;
+  }
+  return first;
+}
+
 bool Win32HostServices::TerminateFirstStarted(HANDLE snapshot, const char* executable_name) {
-  for (StartedProcess& started : std::span(started_.get(), started_count_)) {
-    if (started.ended || !RunsUnderName(snapshot, started.id, executable_name)) continue;
+  for (auto index = FirstStartedRunningAs(snapshot, executable_name, 0); index;
+       index = FirstStartedRunningAs(snapshot, executable_name, *index + 1)) {
+    StartedProcess& started = started_[*index];
     const OwnedHandle process(
         OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, started.id));
     const auto created = process ? CreationTime(process.get()) : std::nullopt;

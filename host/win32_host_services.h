@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "host/host_services.h"
 
@@ -39,6 +40,10 @@ private:
     bool ended;  // told to terminate, maybe not gone yet
   };
   void Remember(HANDLE process);
+  // The earliest started process, from index `from` on, not yet told to end
+  // and running under this name in the snapshot.
+  std::optional<std::size_t> FirstStartedRunningAs(HANDLE snapshot, const char* executable_name,
+                                                   std::size_t from) const;
   bool TerminateFirstStarted(HANDLE snapshot, const char* executable_name);
 
   bool (*is_virtualized_)();
