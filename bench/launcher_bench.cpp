@@ -1,9 +1,11 @@
 // The launcher against its floors and against an NSIS package of the same job,
-// all measured in one run: every round runs each trial once, the order
-// rotating from round to round so that drift hits every program alike, after
-// one warm-up round that is not counted. Prints, for each figure, the median,
-// lower quartile and range of every program, then the per-round ratios (or
-// differences) that the launcher is held to, each beside its target.
+// all measured in one run: every round runs each trial once, in an order
+// shuffled afresh each round (from a fixed seed) so that drift, and what a
+// trial leaves to the next (a large file just written or deleted, a process
+// still exiting), hits every program alike; after one warm-up round that is
+// not counted. Prints, for each figure, the median, lower quartile and range
+// of every program, then the per-round ratios (or differences) that the
+// launcher is held to, each beside its target.
 // Usage: launcher_bench ROUNDS SECONDS  (stops early once SECONDS have passed,
 // though never before 40 rounds)
 #include <windows.h>
@@ -17,6 +19,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -467,7 +471,7 @@ void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_e
                             kLesson,   kLessonJustWritten, kWriteFile, kTouchedBlock, kLinuxWrite};
   const char* figures[] = {kVisible, kWinMain,       kCpu,           kClick,
                            kWrite,   kMemoryAtStart, kMemoryAfterWrite, kClose};
-  std::printf("\n%d measured rounds, order rotating each round\n\n", rounds);
+  std::printf("\n%d measured rounds, order shuffled each round\n\n", rounds);
   std::printf("  %-56s %9s %9s %21s %3s\n", "", "median", "lower q.", "min - max", "n");
   for (const char* figure : figures) {
     std::printf("%s\n", figure);
@@ -520,13 +524,18 @@ int main(int argc, char** argv) {
   // One round to warm the caches and the prefix, counted nowhere.
   for (const auto& trial : trials) trial(Samples::kWarmUp);
 
+  // Not rotated: a rotation keeps each trial behind the same neighbour.
+  std::vector<size_t> order(trials.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::mt19937 shuffler(1);
   const LONGLONG start = Counter();
   int done = 0;
   // The time limit never cuts the run below the rounds that make a median worth reading.
   constexpr int kFewestRounds = 40;
   for (int round = 0; round < rounds && (round < kFewestRounds || MsSince(start) < budget_ms);
        ++round, ++done) {
-    for (size_t i = 0; i < trials.size(); ++i) trials[(i + round) % trials.size()](round);
+    std::shuffle(order.begin(), order.end(), shuffler);
+    for (size_t i : order) trials[i](round);
     std::fprintf(stderr, "round %d done at %.0f s\n", round + 1, MsSince(start) / 1000.0);
   }
   if (done < rounds) std::printf("stopped after %d of %d rounds: the time was up\n", done, rounds);
