@@ -2,10 +2,9 @@
 
 #include <ole2.h>
 
-#include <cstring>
-
 #include "core/focus_order.h"
 #include "core/key_rules.h"
+#include "host/file_name.h"
 
 namespace {
 
@@ -23,10 +22,10 @@ void EnterOwnFolder() {
   char path[260];
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
   if (length == 0 || length >= sizeof path) return;
-  if (char* slash = std::strrchr(path, '\\')) {
-    *slash = '\0';
-    SetCurrentDirectoryA(path);
-  }
+  const char* name = FileNameOf(path);
+  if (name == path) return;
+  path[name - 1 - path] = '\0';
+  SetCurrentDirectoryA(path);
 }
 
 Key KeyOf(WPARAM virtual_key) {

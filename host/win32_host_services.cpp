@@ -2,11 +2,11 @@
 
 #include <shellapi.h>
 #include <shlobj.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <optional>
 
+#include "host/file_name.h"
 #include "host/path_join.h"
 #include "host/virtual_store.h"
 #include "host/win32_owners.h"
@@ -21,6 +21,15 @@ std::optional<FILETIME> CreationTime(HANDLE process) {
   FILETIME created, exited, kernel, user;
   if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
   return created;
+}
+
+// Whether the process runs an executable of this name: case is ignored and
+// double-byte characters compare whole (the ANSI code page's rules).
+bool RunsAs(HANDLE process, const char* executable_name) {
+  char image[kMaxPath];
+  DWORD length = sizeof image;
+  return QueryFullProcessImageNameA(process, 0, image, &length) &&
+         lstrcmpiA(FileNameOf(image), executable_name) == 0;
 }
 
 bool IsBareDrive(const char* path) {
@@ -164,38 +173,24 @@ void Win32HostServices::Remember(HANDLE process) {
   started_[started_count_++] = {GetProcessId(process), *created, false};
 }
 
+// Each started process is asked directly: a snapshot of every process in the
+// system costs more than the few the launcher started.
 std::size_t Win32HostServices::TerminateProcessesByName(std::span<const char* const> executable_names) {
-  const OwnedHandle snapshot(NullIfInvalid(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)));
-  if (!snapshot) return 0;
   std::size_t ended = 0;
   for (const char* name : executable_names)
-    if (name && name[0] != '\0' && TerminateFirstStarted(snapshot.get(), name)) ++ended;
+    if (name && name[0] != '\0' && TerminateFirstStarted(name)) ++ended;
   return ended;
 }
 
-// One walk of the snapshot whatever the number of processes started; case is
-// ignored and double-byte characters compare whole (the ANSI code page's rules).
-std::optional<std::size_t> Win32HostServices::FirstStartedRunningAs(HANDLE snapshot, const char* executable_name,
-                                                                    std::size_t from) const {
-  std::optional<std::size_t> first;
-  PROCESSENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-    if (lstrcmpiA(entry.szExeFile, executable_name) != 0) continue;
-    for (std::size_t i = from; i < started_count_ && (!first || i < *first); ++i)
-      if (!started_[i].ended && started_[i].id == entry.th32ProcessID) first = i;
-  }
-  return first;
-}
-
-bool Win32HostServices::TerminateFirstStarted(HANDLE snapshot, const char* executable_name) {
-  for (auto index = FirstStartedRunningAs(snapshot, executable_name, 0); index;
-       index = FirstStartedRunningAs(snapshot, executable_name, *index + 1)) {
-    StartedProcess& started = started_[*index];
-    const OwnedHandle process(
-        OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, started.id));
+bool Win32HostServices::TerminateFirstStarted(const char* executable_name) {
+  constexpr DWORD kAccess = PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE;
+  for (StartedProcess& started : std::span(started_.get(), started_count_)) {
+    if (started.ended) continue;
+    const OwnedHandle process(OpenProcess(kAccess, FALSE, started.id));
     const auto created = process ? CreationTime(process.get()) : std::nullopt;
-    if (!created || !SameTime(*created, started.created)) continue;  // the id went to a stranger
+    if (!created || !SameTime(*created, started.created)) continue;  // gone, its id maybe reused
+    if (WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) continue;  // exited, held open elsewhere
+    if (!RunsAs(process.get(), executable_name)) continue;
     if (!TerminateProcess(process.get(), 0)) return false;
     started.ended = true;
     return true;

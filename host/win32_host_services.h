@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <optional>
 
 #include "host/host_services.h"
 
@@ -40,11 +39,9 @@ private:
     bool ended;  // told to terminate, maybe not gone yet
   };
   void Remember(HANDLE process);
-  // The earliest started process, from index `from` on, not yet told to end
-  // and running under this name in the snapshot.
-  std::optional<std::size_t> FirstStartedRunningAs(HANDLE snapshot, const char* executable_name,
-                                                   std::size_t from) const;
-  bool TerminateFirstStarted(HANDLE snapshot, const char* executable_name);
+  // Ends the earliest started process not yet told to end that still runs
+  // under this name.
+  bool TerminateFirstStarted(const char* executable_name);
 
   bool (*is_virtualized_)();
   // Every process started, in the order they were started; a click starts

@@ -57,7 +57,7 @@ protected:
     SetEnvironmentVariableA("PROBE_TITLE", "probe");
   }
   void TearDown() override {
-    for (const char* name : {"probe_program.exe", "notepad.exe", "velto77.exe", "Program.exe"})
+    for (const char* name : {"probe_program.exe", "notepad.exe", "velto77.exe", "乗velto77.exe", "Program.exe"})
       EndAll(name, GetCurrentProcessId());
   }
   // Starts a program the way a stranger would: not through the host.
@@ -185,6 +185,38 @@ TEST_F(HostTest, TerminateEndsOneStartedProcessForEachNameInOneCall) {
   EXPECT_EQ(host.TerminateProcessesByName(names), 2u) << "nothing of ours runs as notepad.exe";
   EXPECT_TRUE(WaitUntil([] { return ChildrenNamed("velto77.exe").empty(); }));
   EXPECT_TRUE(WaitUntil([] { return ChildrenNamed("probe_program.exe").size() == 1; }));
+}
+
+// A started process that has exited is passed over even while someone still
+// holds it open, so that its id cannot go to another process yet.
+TEST_F(HostTest, TerminatePassesOverAStartedProcessThatHasExited) {
+  const std::string program = ProbeProgram();
+  ASSERT_TRUE(host.RunProgram(program.c_str()));
+  const std::vector<DWORD> first = ChildrenNamed("probe_program.exe");
+  ASSERT_EQ(first.size(), 1u);
+  const OwnedHandle exited(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, first[0]));
+  ASSERT_TRUE(exited);
+  ASSERT_TRUE(TerminateProcess(exited.get(), 0));
+  ASSERT_EQ(WaitForSingleObject(exited.get(), 5000), DWORD{WAIT_OBJECT_0});
+  ASSERT_TRUE(host.RunProgram(program.c_str()));
+  ASSERT_EQ(ChildrenNamed("probe_program.exe").size(), 1u);
+
+  EXPECT_TRUE(Terminate("probe_program.exe"));
+  EXPECT_TRUE(WaitUntil([] { return ChildrenNamed("probe_program.exe").empty(); }));
+}
+
+// A name is the executable's whole file name. The second byte of 乗 is the
+// byte of a backslash: a path split at its last backslash byte would end in
+// "velto77.exe".
+TEST_F(HostTest, TerminateComparesTheWholeFileName) {
+  const std::string program = Folder("wholename") + "\\乗velto77.exe";
+  ASSERT_TRUE(CopyFileA(ProbeProgram().c_str(), program.c_str(), FALSE));
+  ASSERT_TRUE(host.RunProgram(program.c_str()));
+  ASSERT_EQ(ChildrenNamed("乗velto77.exe").size(), 1u);
+
+  EXPECT_FALSE(Terminate("velto77.exe"));
+  EXPECT_TRUE(Terminate("乗VELTO77.exe"));
+  EXPECT_TRUE(WaitUntil([] { return ChildrenNamed("乗velto77.exe").empty(); }));
 }
 
 // Strangers of each name the launcher ends run from before the host starts its
