@@ -57,6 +57,7 @@ constexpr char kNsis[] = "NSIS package";
 constexpr char kLesson[] = "lesson started directly";
 constexpr char kLessonJustWritten[] = "lesson just written, started";
 constexpr char kWriteFile[] = "WriteFile floor";
+constexpr char kBlockWriteFile[] = "WriteFile floor, the same mapped block";
 constexpr char kTouchedBlock[] = "launcher's write, block touched first";
 constexpr char kLinuxWrite[] = "Linux write()";
 
@@ -273,6 +274,7 @@ public:
         [this](int r) { LessonAlone(r, false); },
         [this](int r) { LessonAlone(r, true); },
         [this](int r) { WriteInFreshProcess(r, kWriteFile, "floor", kFloorTarget); },
+        [this](int r) { WriteInFreshProcess(r, kBlockWriteFile, "block-floor", kFloorTarget); },
         [this](int r) { WriteInFreshProcess(r, kLauncher, "block", kTutorialPath); },
         [this](int r) { WriteInFreshProcess(r, kTouchedBlock, "touched-block", kTutorialPath); },
         [this](int r) { LinuxWrite(r); },
@@ -468,7 +470,8 @@ void PrintComparison(const Samples& s, const Comparison& c) {
 
 void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_extra) {
   const char* programs[] = {kLauncher, kStampedLauncher,   kBare,      kBrowser,   kNsis,
-                            kLesson,   kLessonJustWritten, kWriteFile, kTouchedBlock, kLinuxWrite};
+                            kLesson,   kLessonJustWritten, kWriteFile, kBlockWriteFile, kTouchedBlock,
+                            kLinuxWrite};
   const char* figures[] = {kVisible, kWinMain,       kCpu,           kClick,
                            kWrite,   kMemoryAtStart, kMemoryAfterWrite, kClose};
   std::printf("\n%d measured rounds, order shuffled each round\n\n", rounds);
@@ -490,7 +493,8 @@ void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_e
       {kClick, kNsis, kLesson, false, kNone},
       {kClick, kLauncher, kNsis, false, kNone},
       {kClick, kLessonJustWritten, kLesson, false, kNone},
-      {kWrite, kLauncher, kWriteFile, false, 1.10},
+      {kWrite, kLauncher, kBlockWriteFile, false, 1.10},
+      {kWrite, kLauncher, kWriteFile, false, kNone},
       {kWrite, kTouchedBlock, kWriteFile, false, kNone},
       {kWrite, kWriteFile, kLinuxWrite, false, kNone},
       {kMemoryAtStart, kLauncher, kBrowser, true, 0.5},

@@ -6,15 +6,17 @@ Usage: pack_bench.py BUILD_DIR [ROUNDS]
 
 BUILD_DIR is a built Windows build folder (build/win32); its
 bench/pack-inputs.txt names the build's own packer (a program of this
-machine), stub, lesson, documents and the launcher it packed from them. After one warm-up round that counts nowhere,
-every round runs each trial once as a fresh process, the order rotating by one
-from round to round so that drift hits every trial alike. Each trial writes a
-new file in the same folder, removed before the next. Prints the median,
-lower quartile and range of each trial, then the per-round ratios of the
-packer against each of the other two, beside their targets.
+machine), stub, lesson, documents and the launcher it packed from them. After
+one warm-up round that counts nowhere, every round runs each trial once as a
+fresh process, in an order shuffled each round from a fixed seed so that
+drift, and what a trial leaves to the next, hits every trial alike. Each trial
+writes a new file in the same folder, removed before the next. Prints the
+median, lower quartile and range of each trial, then the per-round ratios of
+the packer against each of the other two, beside their targets.
 """
 import os
 import pathlib
+import random
 import statistics
 import subprocess
 import sys
@@ -54,9 +56,11 @@ def main():
     }
     names = list(trials)
     times = {name: [] for name in names}
+    shuffler = random.Random(1)
     for round_index in range(rounds + 1):
-        shift = round_index % len(names)
-        for name in names[shift:] + names[:shift]:
+        order = names[:]
+        shuffler.shuffle(order)
+        for name in order:
             out.unlink(missing_ok=True)
             begin = time.perf_counter()
             subprocess.run(trials[name], check=True, stdout=subprocess.DEVNULL)

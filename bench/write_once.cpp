@@ -7,6 +7,9 @@
 //                           untimed: what is left when the write meets no page fault
 //   write_once floor PATH   one CreateFileA + WriteFile + CloseHandle of as many
 //                           bytes from a page-aligned read-only block
+//   write_once block-floor PATH
+//                           the same bare write of the lesson block mapped from
+//                           this executable, as the launcher finds it
 // Exits with the microseconds the write took, or 0 when it failed.
 #include <windows.h>
 
@@ -42,7 +45,10 @@ int main(int argc, char** argv) {
   LONGLONG start = 0;
   bool ok = false;
   const bool touched = std::strcmp(argv[1], "touched-block") == 0;
-  if (touched || std::strcmp(argv[1], "block") == 0) {
+  if (std::strcmp(argv[1], "block-floor") == 0) {
+    start = Counter();
+    ok = WriteFromReadOnlyBlock(path, lesson.data(), static_cast<DWORD>(lesson.size()));
+  } else if (touched || std::strcmp(argv[1], "block") == 0) {
     if (touched) {
       volatile std::uint8_t sink = 0;
       for (std::size_t at = 0; at < lesson.size(); at += 4096) sink = sink ^ lesson[at];
