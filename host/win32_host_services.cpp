@@ -23,6 +23,15 @@ std::optional<FILETIME> CreationTime(HANDLE process) {
   return created;
 }
 
+// The process started as `id` at `created`, opened with `access`; none when it
+// is gone, its id maybe given to another process since.
+OwnedHandle OpenStarted(DWORD id, const FILETIME& created, DWORD access) {
+  OwnedHandle process(OpenProcess(access | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  const auto time = process ? CreationTime(process.get()) : std::nullopt;
+  if (!time || !SameTime(*time, created)) return {};
+  return process;
+}
+
 // Whether the process runs an executable of this name: case is ignored and
 // double-byte characters compare whole (the ANSI code page's rules).
 bool RunsAs(HANDLE process, const char* executable_name) {
@@ -183,12 +192,10 @@ std::size_t Win32HostServices::TerminateProcessesByName(std::span<const char* co
 }
 
 bool Win32HostServices::TerminateFirstStarted(const char* executable_name) {
-  constexpr DWORD kAccess = PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE;
   for (StartedProcess& started : std::span(started_.get(), started_count_)) {
     if (started.ended) continue;
-    const OwnedHandle process(OpenProcess(kAccess, FALSE, started.id));
-    const auto created = process ? CreationTime(process.get()) : std::nullopt;
-    if (!created || !SameTime(*created, started.created)) continue;  // gone, its id maybe reused
+    const OwnedHandle process = OpenStarted(started.id, started.created, PROCESS_TERMINATE | SYNCHRONIZE);
+    if (!process) continue;
     if (WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) continue;  // exited, held open elsewhere
     if (!RunsAs(process.get(), executable_name)) continue;
     if (!TerminateProcess(process.get(), 0)) return false;
@@ -204,9 +211,8 @@ bool Win32HostServices::WaitForTerminatedProcesses(std::uint32_t timeout_ms) {
   for (StartedProcess& ended : std::span(started_.get(), started_count_)) {
     if (!ended.ended) continue;
     ended.ended = false;
-    const OwnedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, ended.id));
-    const auto created = process ? CreationTime(process.get()) : std::nullopt;
-    if (!created || !SameTime(*created, ended.created)) continue;  // gone, its id maybe reused
+    const OwnedHandle process = OpenStarted(ended.id, ended.created, SYNCHRONIZE);
+    if (!process) continue;
     const DWORD spent = GetTickCount() - start;
     const DWORD left = spent < timeout_ms ? timeout_ms - spent : 0;
     all_gone = WaitForSingleObject(process.get(), left) == WAIT_OBJECT_0 && all_gone;
