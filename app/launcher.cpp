@@ -2,9 +2,9 @@
 
 #include <ole2.h>
 
+#include "base/file_name.h"
 #include "core/focus_order.h"
-#include "core/key_rules.h"
-#include "host/file_name.h"
+#include "ui/key_input.h"
 
 namespace {
 
@@ -27,18 +27,6 @@ void EnterOwnFolder() {
   path[name - 1 - path] = '\0';
   SetCurrentDirectoryA(path);
 }
-
-Key KeyOf(WPARAM virtual_key) {
-  switch (virtual_key) {
-    case VK_TAB: return Key::Tab;
-    case VK_RETURN: return Key::Enter;
-    case VK_ESCAPE: return Key::Escape;
-    case VK_F1: return Key::F1;
-    default: return Key::Other;
-  }
-}
-
-bool Pressed(int virtual_key) { return GetKeyState(virtual_key) < 0; }
 
 }  // namespace
 
@@ -106,9 +94,8 @@ bool Launcher::PreTranslate(const MSG& msg) {
   // The window has no menu, so no accelerator table takes part.
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
 
-  const Modifiers mods{Pressed(VK_CONTROL), Pressed(VK_SHIFT), Pressed(VK_MENU)};
   const KeyDecision decision =
-      DecideKey(definition_, KeyOf(msg.wParam), mods, window_.ControlAt(GetFocus()));
+      DecideKey(definition_, KeyOf(msg.wParam), HeldModifiers(), window_.ControlAt(GetFocus()));
   switch (decision.action) {
     case KeyDecision::Action::MoveFocusForward: MoveFocus(msg.hwnd, true); break;
     case KeyDecision::Action::MoveFocusBackward: MoveFocus(msg.hwnd, false); break;

@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "base/win32_owners.h"
 #include "bench/winmain_stamp.h"
 #include "content/embedded_blocks.h"
 #include "content/packaged_paths.h"
-#include "e2e/launcher_process.h"
-#include "e2e/window_probe.h"
 #include "host/win32_host_services.h"
-#include "host/win32_owners.h"
+#include "support/launcher_process.h"
+#include "support/window_probe.h"
 #include "processes.h"
 
 namespace {

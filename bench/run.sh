@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
 build=$(bash -c '. scripts/wine-session.sh; wine_session_arch')  # see the README
-cmake --preset "$build" >/dev/null
+cmake --preset "$build" -DLAUNCHER_BENCH=ON >/dev/null
 nice cmake --build --preset "$build" --target launcher_bench
 scripts/in-wine.sh "build/$build/bench" wine "build/$build/bin/launcher_bench.exe" "${1:-80}" "${2:-450}"
 python3 bench/pack_bench.py "build/$build" 30

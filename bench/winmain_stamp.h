@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "host/win32_owners.h"
+#include "base/win32_owners.h"
 
 inline constexpr char kWinMainStampName[] = "Local\\BenchWinMainEntry";
 

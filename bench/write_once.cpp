@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/win32_owners.h"
 #include "content/embedded_blocks.h"
 #include "host/win32_host_services.h"
-#include "host/win32_owners.h"
 
 namespace {
 

@@ -1,19 +1,14 @@
 #include "content/embedded_blocks.h"
 
-#include <string_view>
-
-#include "pack/block_section.h"
-#include "pack/pe_headers.h"
+#include "format/block_section.h"
+#include "format/pe_headers.h"
+#include "format/stub_mark.h"
 
 #if defined(_WIN32)
 // The packer adds the blocks' section to a linked stub; the mark says the stub
 // is one. Nothing in the program reads it, so the link keeps it by its name
 // (launcher_link_options).
-extern "C" [[gnu::used]] constexpr char launcher_stub_mark[] =
-    "zorvalin launcher stub: its blocks go in the last section, .lesson";
-static_assert(std::string_view(launcher_stub_mark).size() == kStubMarkHead.size() + kStubMarkTail.size() &&
-              std::string_view(launcher_stub_mark).starts_with(kStubMarkHead) &&
-              std::string_view(launcher_stub_mark).ends_with(kStubMarkTail));
+extern "C" [[gnu::used]] constexpr auto launcher_stub_mark = JoinedStubMark();
 #endif
 
 namespace {
@@ -25,7 +20,7 @@ extern "C" const std::uint8_t __ImageBase[];
 
 std::span<const std::uint8_t> BlockSection() {
   // The headers' page is mapped whole.
-  const std::span<const std::uint8_t> headers_page(__ImageBase, kBlockAlignment);
+  const std::span<const std::uint8_t> headers_page(__ImageBase, kHeadersPageSize);
   const PeHeaders headers = ReadPeHeaders(headers_page);
   SectionHeader section;
   if (headers.fault != PeFault::kNone || !FindSection(headers_page, headers, kBlockSectionName, section)) return {};
@@ -34,7 +29,7 @@ std::span<const std::uint8_t> BlockSection() {
 
 #else
 
-// Natively the blocks come from content/embedded_blocks.S.
+// Natively the blocks come from the tests (tests/unit/embedded_blocks.S).
 extern "C" const std::uint8_t kBlockSectionStart[] __asm__("launcher_block_section_start");
 extern "C" const std::uint8_t kBlockSectionEnd[] __asm__("launcher_block_section_end");
 

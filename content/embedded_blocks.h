@@ -1,7 +1,7 @@
 #pragma once
 // The three byte blocks the executable carries, read in place where the
 // loader mapped them: nothing copies them. How they are stored is in
-// pack/block_section.h; a block that cannot be found is empty.
+// format/block_section.h; a block that cannot be found is empty.
 
 #include <cstdint>
 #include <span>

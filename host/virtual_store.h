@@ -9,7 +9,7 @@
 
 #include <span>
 
-#include "host/path_join.h"
+#include "base/path_join.h"
 
 // The VirtualStore path of `path` (`local_app_data`, "VirtualStore", then
 // `path` without its drive), made in `store`, when `virtualized` and `is_file`

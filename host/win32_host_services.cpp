@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "host/file_name.h"
-#include "host/path_join.h"
+#include "base/file_name.h"
+#include "base/path_join.h"
+#include "base/win32_owners.h"
 #include "host/virtual_store.h"
-#include "host/win32_owners.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #if defined(_WIN32)
-#include "host/win32_owners.h"
+#include "base/win32_owners.h"
 #else
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,7 +12,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include "host/owned.h"
+#include "base/owned.h"
 #endif
 
 namespace {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <variant>
 
-#include "pack/block_section.h"
+#include "format/block_section.h"
+#include "format/pe_headers.h"
 #include "pack/lesson_rules.h"
-#include "pack/pe_headers.h"
 #include "pack/sha256.h"
 #include "pack/text_rules.h"
 

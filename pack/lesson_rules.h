@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "pack/pe_headers.h"
+#include "format/pe_headers.h"
 
 // The text for a read that stopped before the optional header's fields
 // (empty, no MZ or PE signature, cut short), or nothing.

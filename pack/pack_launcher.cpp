@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 
+#include "format/pe_headers.h"
+#include "format/stub_mark.h"
 #include "pack/lesson_rules.h"
-#include "pack/pe_headers.h"
 #include "pack/text_rules.h"
 
 namespace {
@@ -29,12 +29,6 @@ void WriteU32(std::span<std::uint8_t> out, std::size_t offset, std::uint32_t val
 }
 
 bool IsPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
-
-bool HasStubMark(std::span<const std::uint8_t> bytes) {
-  const std::string mark = std::string(kStubMarkHead) + std::string(kStubMarkTail);
-  return std::search(bytes.begin(), bytes.end(), std::boyer_moore_horspool_searcher(mark.begin(), mark.end())) !=
-         bytes.end();
-}
 
 std::optional<std::string> StubProblem(std::span<const std::uint8_t> stub, StubLayout& layout) {
   PeHeaders& h = layout.headers;
@@ -71,7 +65,7 @@ std::optional<std::string> StubProblem(std::span<const std::uint8_t> stub, StubL
   }
   layout.kept_bytes = std::max<std::size_t>(layout.kept_bytes, h.size_of_headers);
   if (layout.kept_bytes > stub.size()) return "not a launcher stub: its headers run past the end of the file";
-  if (!HasStubMark(stub.first(layout.kept_bytes))) {
+  if (!HoldsStubMark(stub.first(layout.kept_bytes))) {
     return "not a launcher stub: it lacks the stub's mark (pack from bin/launcher-stub.exe of a build)";
   }
   if (!IsPowerOfTwo(h.file_alignment) || !IsPowerOfTwo(h.section_alignment) || h.file_alignment > h.section_alignment ||

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/block_section.h"
+#include "format/block_section.h"
 
 enum class PackInput { kStub, kLesson, kNotice, kNotes };
 

@@ -14,11 +14,11 @@ ctest --preset native
 
 # The shipped 32-bit launcher is always built; the Wine tiers run on the build
 # this machine's Wine can run (see the README).
-cmake --preset win32
+cmake --preset win32 -DLAUNCHER_BENCH=ON
 cmake --build --preset win32
 wine_build=$(bash -c '. scripts/wine-session.sh; wine_session_arch')
 if [[ $wine_build != win32 ]]; then
-  cmake --preset "$wine_build"
+  cmake --preset "$wine_build" -DLAUNCHER_BENCH=ON
   cmake --build --preset "$wine_build"
 fi
 scripts/in-wine.sh "build/$wine_build/wine" ctest --preset "$wine_build"

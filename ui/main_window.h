@@ -10,10 +10,10 @@
 #include <memory>
 #include <optional>
 
+#include "base/font_and_icon_owners.h"
 #include "core/event_target.h"
 #include "core/focus_order.h"
 #include "core/window_definition.h"
-#include "ui/font_and_icon_owners.h"
 #include "ui/web_panel.h"
 
 // Told once the window has handled its last message.

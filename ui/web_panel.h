@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "base/com_owners.h"
 #include "core/event_target.h"
 #include "core/window_definition.h"
 #include "ui/browser_events.h"
 #include "ui/browser_site.h"
-#include "ui/com_owners.h"
 
 class WebPanel final : public BrowserEventReceiver {
 public:

@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "pack/block_section.h"
-#include "pack/pe_headers.h"
+#include "format/block_section.h"
+#include "format/pe_headers.h"
 
 enum class FuzzReader : std::uint8_t { kHeaders, kCheck, kText, kPack };
 inline constexpr std::size_t kFuzzReaderCount = 4;

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "format/pe_headers.h"
 #include "pack/launcher_facts.h"
 #include "pack/lesson_rules.h"
 #include "pack/pack_launcher.h"
-#include "pack/pe_headers.h"
 #include "pack/text_rules.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/win32_owners.h"
+#include "base/win32_owners.h"
 
 // With a parent id, only that process's children.
 inline std::vector<DWORD> ProcessesNamed(const char* name, DWORD parent = 0) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "definition_lookup.h"
-#include "ui/main_window_definition.h"
+#include "app/main_window_definition.h"
 
 namespace {
 

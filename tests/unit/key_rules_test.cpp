@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "definition_lookup.h"
-#include "ui/main_window_definition.h"
+#include "app/main_window_definition.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The main window's definition where no window can show it, and the
 // placement rule.
-#include "ui/main_window_definition.h"
+#include "app/main_window_definition.h"
 
 #include <gtest/gtest.h>
 

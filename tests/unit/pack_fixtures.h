@@ -11,11 +11,12 @@
 #include <string>
 #include <variant>
 #include <vector>
-#include "pack/block_section.h"
+#include "format/block_section.h"
+#include "format/pe_headers.h"
+#include "format/stub_mark.h"
 #include "pack/launcher_facts.h"
 #include "pack/lesson_rules.h"
 #include "pack/pack_launcher.h"
-#include "pack/pe_headers.h"
 #include "pack/sha256.h"
 #include "pack/text_rules.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/win32_owners.h"
+#include "base/win32_owners.h"
 #include "launcher_actions.h"
 #include "launcher_process.h"
 #include "processes.h"

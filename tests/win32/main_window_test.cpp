@@ -6,7 +6,7 @@
 
 #include "app/launcher.h"
 #include "recording_host.h"
-#include "ui/main_window_definition.h"
+#include "app/main_window_definition.h"
 
 namespace {
 

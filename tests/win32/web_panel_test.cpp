@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/loopback_http_server.h"
-#include "e2e/window_probe.h"
-#include "ui/main_window_definition.h"
+#include "app/main_window_definition.h"
+#include "support/loopback_http_server.h"
+#include "support/window_probe.h"
 
 namespace {
 

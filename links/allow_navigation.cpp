@@ -1,3 +1,3 @@
-#include "ui/allow_navigation.h"
+#include "links/allow_navigation.h"
 
 void AllowNavigation(HostServices&) {}

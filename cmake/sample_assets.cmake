@@ -53,40 +53,5 @@ sample_document(tutorial_notes shuoming.txt)
 set(LAUNCHER_PACKED_IMAGE ${tutorial_image})
 set(LAUNCHER_PACKED_NOTICE ${submission_notice})
 set(LAUNCHER_PACKED_NOTES ${tutorial_notes})
-
-if(NOT WIN32)
-  # The native build has no stub: its tests read the blocks linked in place.
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/content/embedded_blocks.S PROPERTIES
-    COMPILE_DEFINITIONS "TUTORIAL_IMAGE=\"${LAUNCHER_PACKED_IMAGE}\";SUBMISSION_NOTICE=\"${LAUNCHER_PACKED_NOTICE}\";TUTORIAL_NOTES=\"${LAUNCHER_PACKED_NOTES}\""
-    OBJECT_DEPENDS "${LAUNCHER_PACKED_IMAGE};${LAUNCHER_PACKED_NOTICE};${LAUNCHER_PACKED_NOTES}")
-  return()
-endif()
-
-# The packer that runs at build time is a program of the build machine: a
-# cross build makes one with the host's compiler (no Wine while building).
-set(LAUNCHER_PACK "" CACHE FILEPATH "A launcher-pack for the build machine to pack with; empty: build one")
-if(LAUNCHER_PACK)
-  set(host_pack ${LAUNCHER_PACK})
-  add_custom_target(host_pack)
-else()
-  include(ExternalProject)
-  set(host_pack ${CMAKE_BINARY_DIR}/host-pack/bin/launcher-pack)
-  ExternalProject_Add(host_pack
-    SOURCE_DIR ${CMAKE_SOURCE_DIR}/pack/host
-    BINARY_DIR ${CMAKE_BINARY_DIR}/host-pack
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
-    INSTALL_COMMAND ""
-    BUILD_ALWAYS ON
-    BUILD_BYPRODUCTS ${host_pack})
-endif()
-
-# bin/NAME.exe: the stub target STUB with the blocks packed in.
-function(pack_blocks stub name)
-  set(packed ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name}.exe)
-  add_custom_command(OUTPUT ${packed}
-    COMMAND ${host_pack} --stub $<TARGET_FILE:${stub}> --lesson ${LAUNCHER_PACKED_IMAGE}
-            --notice ${LAUNCHER_PACKED_NOTICE} --notes ${LAUNCHER_PACKED_NOTES} --output ${packed}
-    DEPENDS ${stub} host_pack ${host_pack} ${LAUNCHER_PACKED_IMAGE} ${LAUNCHER_PACKED_NOTICE} ${LAUNCHER_PACKED_NOTES}
-    COMMENT "Packing ${name}.exe")
-  add_custom_target(${name} ALL DEPENDS ${packed})
-endfunction()
+# Made here, packed and embedded in other folders, which depend on this target.
+add_custom_target(packed_files DEPENDS ${LAUNCHER_PACKED_IMAGE} ${LAUNCHER_PACKED_NOTICE} ${LAUNCHER_PACKED_NOTES})

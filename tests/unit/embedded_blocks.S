@@ -1,6 +1,6 @@
 /* The native build's blocks, for the portable core's tests: the files the
    Windows launcher packs, laid out as the packer lays them out
-   (pack/block_section.h). The Windows builds link no blocks: the packer adds
+   (format/block_section.h). The Windows builds link no blocks: the packer adds
    them to the linked stub. */
 
   .section .note.GNU-stack, "", @progbits

@@ -1,4 +1,4 @@
-#include "pack/pe_headers.h"
+#include "format/pe_headers.h"
 
 #include <algorithm>
 #include <cstring>

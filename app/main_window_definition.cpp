@@ -1,10 +1,10 @@
-#include "ui/main_window_definition.h"
+#include "app/main_window_definition.h"
 
 #include "cleanup/cleanup_on_close.h"
 #include "content/extraction_actions.h"
+#include "links/allow_navigation.h"
 #include "links/link_actions.h"
 #include "links/site_addresses.h"
-#include "ui/allow_navigation.h"
 
 namespace {
 

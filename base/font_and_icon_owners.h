@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "host/owned.h"
+#include "base/owned.h"
 
 using OwnedFont = Owned<HFONT, DeleteObject>;
 using OwnedIcon = Owned<HICON, DestroyIcon>;

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "host/owned.h"
+#include "base/owned.h"
 
 using OwnedHandle = Owned<HANDLE, CloseHandle>;
 using OwnedFind = Owned<HANDLE, FindClose>;

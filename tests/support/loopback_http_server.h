@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/win32_owners.h"
+#include "base/win32_owners.h"
 
 class LoopbackHttpServer {
 public:

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "host/win32_owners.h"
+#include "base/win32_owners.h"
 
 // The launcher a test starts unless it names another: launcher.exe, or the
 // file beside the driver that E2E_LAUNCHER names (the signed launcher's run).

@@ -13,6 +13,9 @@ inline constexpr std::uint16_t kMagicPe32 = 0x10B;
 inline constexpr std::uint16_t kMagicPe32Plus = 0x20B;
 inline constexpr std::uint16_t kSubsystemWindowsGui = 2;
 
+// The loader maps an image's headers at its base, in at least one whole page.
+inline constexpr std::size_t kHeadersPageSize = 0x1000;
+
 inline constexpr std::size_t kDosHeaderSize = 0x40;
 inline constexpr std::size_t kCoffHeaderSize = 20;
 inline constexpr std::size_t kSectionHeaderSize = 40;

@@ -1,7 +1,7 @@
-#include "pack/block_section.h"
+#include "format/block_section.h"
 
 
-#include "pack/pe_headers.h"
+#include "format/pe_headers.h"
 
 BlockWalk WalkBlocks(std::span<const std::uint8_t> section) {
   BlockWalk walk;

@@ -19,12 +19,6 @@ inline constexpr std::size_t kBlockCount = 3;
 // Section characteristics: initialized data, readable.
 inline constexpr std::uint32_t kBlockSectionCharacteristics = 0x40000040;
 
-// Every launcher stub carries the mark, the two halves joined, and the packer
-// packs only a file that does. Only a stub holds it whole: the packer itself
-// holds the halves, or it would pass for a stub.
-inline constexpr std::string_view kStubMarkHead = "zorvalin launcher stub: ";
-inline constexpr std::string_view kStubMarkTail = "its blocks go in the last section, .lesson";
-
 struct StoredBlock {
   std::uint32_t marker = 0;
   std::span<const std::uint8_t> data;

@@ -1,4 +1,4 @@
-#include "host/path_join.h"
+#include "base/path_join.h"
 
 #include <cstring>
 

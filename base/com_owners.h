@@ -8,7 +8,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include "host/owned.h"
+#include "base/owned.h"
 
 template <typename Interface>
 void ReleaseInterface(Interface* pointer) {

@@ -1,0 +1,28 @@
+# The packer that runs at build time is a program of the build machine: a
+# cross build makes one with the host's compiler (no Wine while building).
+set(LAUNCHER_PACK "" CACHE FILEPATH "A launcher-pack for the build machine to pack with; empty: build one")
+if(LAUNCHER_PACK)
+  set(host_pack ${LAUNCHER_PACK})
+  add_custom_target(host_pack)
+else()
+  include(ExternalProject)
+  set(host_pack ${CMAKE_BINARY_DIR}/host-pack/bin/launcher-pack)
+  ExternalProject_Add(host_pack
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}/pack/host
+    BINARY_DIR ${CMAKE_BINARY_DIR}/host-pack
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${host_pack})
+endif()
+
+# bin/NAME.exe: the stub target STUB with the blocks packed in.
+function(pack_blocks stub name)
+  set(packed ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name}.exe)
+  add_custom_command(OUTPUT ${packed}
+    COMMAND ${host_pack} --stub $<TARGET_FILE:${stub}> --lesson ${LAUNCHER_PACKED_IMAGE}
+            --notice ${LAUNCHER_PACKED_NOTICE} --notes ${LAUNCHER_PACKED_NOTES} --output ${packed}
+    DEPENDS ${stub} host_pack ${host_pack} packed_files ${LAUNCHER_PACKED_IMAGE} ${LAUNCHER_PACKED_NOTICE} ${LAUNCHER_PACKED_NOTES}
+    COMMENT "Packing ${name}.exe")
+  add_custom_target(${name} ALL DEPENDS ${packed})
+endfunction()
