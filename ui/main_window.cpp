@@ -1,9 +1,12 @@
 #include "ui/main_window.h"
 
+#include "core/event_target.h"
+#include "core/focus_order.h"
 #include "core/placement.h"
 #include "ui/bound_window_procedure.h"
 #include "ui/colour.h"
 #include "ui/label.h"
+#include "ui/web_panel.h"
 #include "ui/window_class.h"
 
 namespace {
@@ -58,6 +61,7 @@ bool MainWindow::CreateFrame() {
                        r.height, nullptr, nullptr, GetModuleHandleA(nullptr), this))
     return false;
   events_.SetLoaded(true);
+  // CreateWindowEx holds a top-level window to its WM_GETMINMAXINFO limits: ask once more.
   RECT outer;
   GetWindowRect(hwnd_, &outer);
   if (outer.right - outer.left != r.width || outer.bottom - outer.top != r.height)
@@ -156,9 +160,9 @@ EventOutcome MainWindow::FireControlEvent(std::size_t control, std::int32_t inde
 LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_NCCREATE: hwnd_ = window; break;
-    case WM_CLOSE: return OnClose();
-    case WM_DESTROY: return OnDestroy();
-    case WM_QUERYENDSESSION: return OnQueryEndSession(wparam, lparam);
+    case WM_CLOSE: return OnClose(window);
+    case WM_DESTROY: return OnDestroy(window);
+    case WM_QUERYENDSESSION: return OnQueryEndSession(window, wparam, lparam);
     case WM_SETFOCUS: OnSetFocus(); return 0;
     case WM_COMMAND: OnCommand(wparam, lparam); return 0;
     case WM_PAINT: OnPaint(); return 0;
@@ -175,7 +179,7 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       FireWindowEvent(wparam ? window_event::kShown : window_event::kHidden);
       break;
   }
-  return DefWindowProcA(hwnd_, message, wparam, lparam);
+  return DefWindowProcA(window, message, wparam, lparam);
 }
 
 void MainWindow::OnWindowGone() {
@@ -184,21 +188,22 @@ void MainWindow::OnWindowGone() {
   watcher_.OnWindowGone();
 }
 
-LRESULT MainWindow::OnClose() {
+LRESULT MainWindow::OnClose(HWND window) {
   const EventOutcome outcome = FireWindowEvent(window_event::kMayClose);
   if (!hwnd_ || outcome.Refuses()) return 0;
-  return DefWindowProcA(hwnd_, WM_CLOSE, 0, 0);
+  return DefWindowProcA(window, WM_CLOSE, 0, 0);
 }
 
-LRESULT MainWindow::OnDestroy() {
-  const LRESULT result = DefWindowProcA(hwnd_, WM_DESTROY, 0, 0);
+LRESULT MainWindow::OnDestroy(HWND window) {
+  const LRESULT result = DefWindowProcA(window, WM_DESTROY, 0, 0);
   // Gone from the screen by now, while every control still exists.
   FireWindowEvent(window_event::kWillBeDestroyed);
   return result;
 }
 
-LRESULT MainWindow::OnQueryEndSession(WPARAM wparam, LPARAM lparam) {
-  DefWindowProcA(hwnd_, WM_QUERYENDSESSION, wparam, lparam);
+LRESULT MainWindow::OnQueryEndSession(HWND window, WPARAM wparam, LPARAM lparam) {
+  // The default answer is always TRUE; whether the session may end is the window's event to say.
+  DefWindowProcA(window, WM_QUERYENDSESSION, wparam, lparam);
   return FireWindowEvent(window_event::kMayClose).Refuses() ? FALSE : TRUE;
 }
 

@@ -7,14 +7,17 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "base/font_and_icon_owners.h"
-#include "core/event_target.h"
-#include "core/focus_order.h"
 #include "core/window_definition.h"
-#include "ui/web_panel.h"
+
+class EventTarget;
+struct EventOutcome;
+struct FocusRing;
+class WebPanel;  // holds the browser control: its COM headers stay in ui/
 
 // Told once the window has handled its last message.
 class WindowWatcher {
@@ -29,7 +32,7 @@ class MainWindow {
 public:
   // The definition must be loadable (IsLoadable).
   MainWindow(const WindowDefinition& definition, EventTarget& events, WindowWatcher& watcher);
-  ~MainWindow();
+  ~MainWindow();  // out of line, where WebPanel is complete for its unique_ptr
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -60,9 +63,9 @@ public:
 private:
   LRESULT Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void OnWindowGone();
-  LRESULT OnClose();
-  LRESULT OnDestroy();
-  LRESULT OnQueryEndSession(WPARAM wparam, LPARAM lparam);
+  LRESULT OnClose(HWND window);
+  LRESULT OnDestroy(HWND window);
+  LRESULT OnQueryEndSession(HWND window, WPARAM wparam, LPARAM lparam);
   void OnActivate(WPARAM wparam);
   void OnSetFocus();
   void OnCommand(WPARAM wparam, LPARAM lparam);

@@ -140,7 +140,7 @@ LRESULT WebPanel::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam
     case WM_SETFOCUS: OnSetFocus(); return 0;
     case WM_DESTROY: TearDownBrowser(); return 0;
   }
-  return DefWindowProcA(hwnd_, message, wparam, lparam);
+  return DefWindowProcA(window, message, wparam, lparam);
 }
 
 // The control went at WM_DESTROY; the destructor must not destroy the window again.
