@@ -87,7 +87,8 @@ int Launcher::RunMessageLoop() {
 
 bool Launcher::PreTranslate(const MSG& msg) {
   // Keyboard messages only, aimed at the window or anything inside it.
-  if (msg.message < 0x100 || msg.message > 0x108) return false;
+  // WM_KEYLAST takes in WM_UNICHAR since Windows XP; like all but key-downs, it is passed on.
+  if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
   const HWND main = window_.hwnd();
   if (!main || (msg.hwnd != main && !IsChild(main, msg.hwnd))) return false;
   if (!IsWindowEnabled(msg.hwnd)) return false;

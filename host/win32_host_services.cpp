@@ -48,7 +48,7 @@ bool IsBareDrive(const char* path) {
 
 bool IsLink(DWORD attributes) { return attributes & FILE_ATTRIBUTE_REPARSE_POINT; }
 
-// Entries are deleted as the search lists them; the search goes on past them.
+// Deleting entries as they are listed is safe: the others are still listed (The Old New Thing, 2016-02-10).
 void EmptyFolder(const char* folder) {
   char pattern[kMaxPath];
   WIN32_FIND_DATAA found;
@@ -154,6 +154,7 @@ std::intptr_t Win32HostServices::ShellOpen(const char* file, const char* paramet
 }
 
 void Win32HostServices::OpenUrl(const char* url) {
+  // ShellExecute's error boxes belong over the browser window of that caption when one is open.
   const HWND owner = FindWindowExA(nullptr, nullptr, nullptr, "Microsoft Internet Explorer");
   ShellExecuteA(owner, "open", url, nullptr, nullptr, SW_SHOWNORMAL);
 }
