@@ -194,13 +194,13 @@ std::size_t Win32HostServices::TerminateProcessesByName(std::span<const char* co
 
 bool Win32HostServices::TerminateFirstStarted(const char* executable_name) {
   for (StartedProcess& started : std::span(started_.get(), started_count_)) {
-    if (started.ended) continue;
+    if (started.exit_awaited) continue;
     const OwnedHandle process = OpenStarted(started.id, started.created, PROCESS_TERMINATE | SYNCHRONIZE);
     if (!process) continue;
     if (WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) continue;  // exited, held open elsewhere
     if (!RunsAs(process.get(), executable_name)) continue;
     if (!TerminateProcess(process.get(), 0)) return false;
-    started.ended = true;
+    started.exit_awaited = true;
     return true;
   }
   return false;
@@ -209,10 +209,10 @@ bool Win32HostServices::TerminateFirstStarted(const char* executable_name) {
 bool Win32HostServices::WaitForTerminatedProcesses(std::uint32_t timeout_ms) {
   const DWORD start = GetTickCount();
   bool all_gone = true;
-  for (StartedProcess& ended : std::span(started_.get(), started_count_)) {
-    if (!ended.ended) continue;
-    ended.ended = false;
-    const OwnedHandle process = OpenStarted(ended.id, ended.created, SYNCHRONIZE);
+  for (StartedProcess& started : std::span(started_.get(), started_count_)) {
+    if (!started.exit_awaited) continue;
+    started.exit_awaited = false;
+    const OwnedHandle process = OpenStarted(started.id, started.created, SYNCHRONIZE);
     if (!process) continue;
     const DWORD spent = GetTickCount() - start;
     const DWORD left = spent < timeout_ms ? timeout_ms - spent : 0;

@@ -36,7 +36,7 @@ private:
   struct StartedProcess {
     DWORD id;
     FILETIME created;
-    bool ended;  // told to terminate, maybe not gone yet
+    bool exit_awaited;  // told to terminate: WaitForTerminatedProcesses waits for its exit
   };
   void Remember(HANDLE process);
   // Ends the earliest started process not yet told to end that still runs
@@ -46,6 +46,7 @@ private:
   bool (*is_virtualized_)();
   // Every process started, in the order they were started; a click starts
   // one, so the array doubles whenever it is full.
+  // Not a std::vector: the launcher links no libstdc++ run time, which its growth needs.
   std::unique_ptr<StartedProcess[]> started_;
   std::size_t started_count_ = 0;
   std::size_t started_capacity_ = 0;
