@@ -3,9 +3,11 @@
 
 #include "base/owned.h"
 
-using OwnedHandle = Owned<HANDLE, CloseHandle>;
-using OwnedFind = Owned<HANDLE, FindClose>;
+// CreateFileA, CreateToolhelp32Snapshot and FindFirstFileA fail with this
+// value; the calls that make the other handles fail with null.
+inline HANDLE InvalidHandleValue() { return INVALID_HANDLE_VALUE; }
 
-// Files, snapshots and searches report failure as INVALID_HANDLE_VALUE, the
-// rest as null; the owners know only null.
-inline HANDLE NullIfInvalid(HANDLE h) { return h == INVALID_HANDLE_VALUE ? nullptr : h; }
+using OwnedHandle = Owned<HANDLE, CloseHandle>;  // processes, threads, events, mappings, tokens
+using OwnedFile = Owned<HANDLE, CloseHandle, InvalidHandleValue>;
+using OwnedSnapshot = OwnedFile;
+using OwnedFind = Owned<HANDLE, FindClose, InvalidHandleValue>;

@@ -29,11 +29,10 @@ LONGLONG Counter() {
 }
 
 bool WriteFromReadOnlyBlock(const char* path, const void* bytes, DWORD size) {
-  OwnedHandle file(NullIfInvalid(
-      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  OwnedFile file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
   const bool ok = file && WriteFile(file.get(), bytes, size, &written, nullptr) && written == size;
-  return CloseHandle(file.release()) && ok;
+  return file.Close() && ok;
 }
 
 }  // namespace

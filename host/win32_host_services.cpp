@@ -53,7 +53,7 @@ void EmptyFolder(const char* folder) {
   char pattern[kMaxPath];
   WIN32_FIND_DATAA found;
   if (!JoinPath({folder, "\\*.*"}, pattern)) return;
-  const OwnedFind search(NullIfInvalid(FindFirstFileA(pattern, &found)));
+  const OwnedFind search(FindFirstFileA(pattern, &found));
   if (!search) return;
   do {
     char path[kMaxPath];
@@ -96,13 +96,12 @@ bool Win32HostServices::CreateFolder(const char* path) {
 
 bool Win32HostServices::WriteBlockToFile(const char* path, std::span<const std::uint8_t> block) {
   if (!path || path[0] == '\0') return false;
-  OwnedHandle file(NullIfInvalid(
-      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  OwnedFile file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;  // an existing file keeps its contents
   DWORD written = 0;
   const DWORD size = static_cast<DWORD>(block.size());
   bool ok = size == 0 || (WriteFile(file.get(), block.data(), size, &written, nullptr) && written == size);
-  ok = CloseHandle(file.release()) && ok;
+  ok = file.Close() && ok;
   // A truncated file would be started or opened by the next step: remove it.
   if (!ok) DeleteFileA(path);
   return ok;

@@ -29,17 +29,19 @@ std::string ErrorText(DWORD error) {
   }
 }
 
-OwnedHandle OpenToRead(const std::string& path) {
-  return OwnedHandle(NullIfInvalid(CreateFileA(path.c_str(), GENERIC_READ,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)));
+OwnedFile OpenToRead(const std::string& path) {
+  return OwnedFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 #else
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
-using OwnedFile = Owned<int, close, -1>;
+// A file descriptor; close reports failure as -1, where Owned's releases report it as zero.
+bool CloseDescriptor(int descriptor) { return close(descriptor) == 0; }
+constexpr int NoDescriptor() { return -1; }
+using OwnedFile = Owned<int, CloseDescriptor, NoDescriptor>;
 
 #endif
 
@@ -52,7 +54,7 @@ std::string ReadProblem(bool missing, const std::string& reason) {
 #if defined(_WIN32)
 
 InputFile::InputFile(const std::string& path) {
-  const OwnedHandle in = OpenToRead(path);
+  const OwnedFile in = OpenToRead(path);
   BY_HANDLE_FILE_INFORMATION info;
   if (!in || !GetFileInformationByHandle(in.get(), &info)) {
     const DWORD error = GetLastError();
@@ -82,8 +84,8 @@ InputFile::~InputFile() {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  const OwnedHandle first = OpenToRead(a);
-  const OwnedHandle second = OpenToRead(b);
+  const OwnedFile first = OpenToRead(a);
+  const OwnedFile second = OpenToRead(b);
   BY_HANDLE_FILE_INFORMATION x, y;
   return first && second && GetFileInformationByHandle(first.get(), &x) &&
          GetFileInformationByHandle(second.get(), &y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
@@ -93,8 +95,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 std::optional<std::string> WriteWholeFile(const std::string& path,
                                           const std::vector<std::span<const std::uint8_t>>& pieces) {
   const std::string temporary = path + "." + std::to_string(GetCurrentProcessId()) + ".partial";
-  OwnedHandle out(NullIfInvalid(
-      CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  OwnedFile out(
+      CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) return "cannot be written in its folder (" + ErrorText(GetLastError()) + ")";
   bool written = true;
   for (const auto& piece : pieces) {
@@ -103,7 +105,7 @@ std::optional<std::string> WriteWholeFile(const std::string& path,
               done == piece.size();
   }
   // Closed before the rename or the delete; a failed close is a failed write.
-  written = CloseHandle(out.release()) && written;
+  written = out.Close() && written;
   if (written && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return std::nullopt;
   const DWORD error = GetLastError();
   DeleteFileA(temporary.c_str());
@@ -156,7 +158,7 @@ std::optional<std::string> WriteWholeFile(const std::string& path,
       else piece = piece.subspan(static_cast<std::size_t>(put));
     }
   }
-  if (error == 0 && close(out.release()) != 0) error = errno;
+  if (error == 0 && !out.Close()) error = errno;
   if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error == 0) return std::nullopt;
   out.reset();

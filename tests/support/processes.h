@@ -11,7 +11,7 @@
 // With a parent id, only that process's children.
 inline std::vector<DWORD> ProcessesNamed(const char* name, DWORD parent = 0) {
   std::vector<DWORD> ids;
-  const OwnedHandle snapshot(NullIfInvalid(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)));
+  const OwnedSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   PROCESSENTRY32 e{};
   e.dwSize = sizeof e;
   for (BOOL more = Process32First(snapshot.get(), &e); more; more = Process32Next(snapshot.get(), &e))

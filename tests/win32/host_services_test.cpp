@@ -363,8 +363,8 @@ TEST_F(HostTest, RemoveKeepsWhatItMayNotDelete) {
   Write(top + "\\in-use.txt", "held");
   Write(top + "\\free.txt", "free");
   {
-    const OwnedHandle held(NullIfInvalid(CreateFileA((top + "\\in-use.txt").c_str(), GENERIC_READ, 0,
-                                                     nullptr, OPEN_EXISTING, 0, nullptr)));
+    const OwnedFile held(
+        CreateFileA((top + "\\in-use.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held);
     EXPECT_FALSE(host.RemoveFolderTree(top.c_str()));
     EXPECT_TRUE(Exists(top + "\\in-use.txt"));
