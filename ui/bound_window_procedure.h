@@ -20,9 +20,9 @@
 #include <functional>
 
 template <typename Object>
-void KeepsNothingOfTheWindow(Object&) {}
+void DoNothingOnWindowGone(Object&) {}
 
-template <typename Object, auto Handle, auto OnWindowGone = &KeepsNothingOfTheWindow<Object>>
+template <typename Object, auto Handle, auto OnWindowGone = &DoNothingOnWindowGone<Object>>
 LRESULT CALLBACK BoundWindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);

@@ -1,6 +1,7 @@
 #include "ui/label.h"
 
 #include "ui/bound_window_procedure.h"
+#include "ui/child_id.h"
 #include "ui/colour.h"
 #include "ui/window_class.h"
 

@@ -4,6 +4,7 @@
 #include "core/focus_order.h"
 #include "core/placement.h"
 #include "ui/bound_window_procedure.h"
+#include "ui/child_id.h"
 #include "ui/colour.h"
 #include "ui/label.h"
 #include "ui/web_panel.h"

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ui/bound_window_procedure.h"
+#include "ui/child_id.h"
 #include "ui/window_class.h"
 
 namespace {

@@ -19,5 +19,3 @@ inline bool RegisterClassOnce(const char* name, WNDPROC procedure, int stock_bru
   wc.lpszClassName = name;
   return RegisterClassExA(&wc) != 0;
 }
-
-inline HMENU ChildId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
