@@ -25,22 +25,23 @@ constexpr WebPanelSettings kAdPanel{kAdvertisingPage, 2, false, false};
 constexpr ControlRecord Button(std::uint32_t id, const char* name, Rect rect, const char* caption,
                                std::span<const Binding> bindings,
                                const FontDescription* font = nullptr) {
-  return {id, name, ControlKind::PushButton, rect, caption, true, false, true, 0, Pointer::None,
-          bindings, false, font, kButtonFace, kButtonFace, nullptr};
+  return {.id = id, .name = name, .kind = ControlKind::PushButton, .rect = rect, .caption = caption,
+          .tab_stop = true, .bindings = bindings, .font = font, .text_colour = kButtonFace};
 }
 
 constexpr ControlRecord Label(std::uint32_t id, const char* name, Rect rect, const char* caption,
                               Colour text) {
-  return {id, name, ControlKind::Label, rect, caption, true, false, false, 0, Pointer::None,
-          {}, false, nullptr, text, kButtonFace, nullptr};
+  return {.id = id, .name = name, .kind = ControlKind::Label, .rect = rect, .caption = caption,
+          .tab_stop = false, .text_colour = text};
 }
 
 constexpr ControlRecord kControls[] = {
     Button(1, "按钮7", {264, 120, 88, 32}, "教程说明文件", kOnClick<OpenTutorialNotes>, &kSongTi12),
     Label(2, "标签3", {8, 136, 112, 24}, "广而告知", Rgb(0, 0, 0)),
     Button(3, "按钮3", {232, 56, 120, 32}, "Trelvax", kOnClick<OpenRankingSite>),
-    {4, "超文本浏览框2", ControlKind::WebPanel, {-8, 160, 664, 176}, "", true, false, true, 0,
-     Pointer::Arrow, kPanelBindings, false, nullptr, kButtonFace, kButtonFace, &kAdPanel},
+    {.id = 4, .name = "超文本浏览框2", .kind = ControlKind::WebPanel, .rect = {-8, 160, 664, 176},
+     .tab_stop = true, .pointer = Pointer::Arrow, .bindings = kPanelBindings, .text_colour = kButtonFace,
+     .web = &kAdPanel},
     Label(5, "标签2", {8, 120, 256, 16}, "播放过程中请勿关闭此工具，不然教程可能出错",
           Rgb(88, 48, 224)),
     Button(6, "按钮6", {112, 56, 112, 32}, "作者网站", kOnClick<ShowAuthorNotice>),

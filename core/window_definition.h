@@ -57,21 +57,23 @@ struct WebPanelSettings {
 // Standard mouse pointers by their platform number; 0 is none.
 enum class Pointer : std::int32_t { None = 0, Arrow = 32512 };
 
+// Written with designated initializers; the fields without a default must be given.
 struct ControlRecord {
   std::uint32_t id;
   const char* name;
   ControlKind kind;
   Rect rect;
-  const char* caption;
-  bool visible, disabled, tab_stop;
-  std::int32_t tab_order;
-  Pointer pointer;
-  std::span<const Binding> bindings;
+  const char* caption = "";
+  bool visible = true, disabled = false, tab_stop;
+  std::int32_t tab_order = 0;
+  Pointer pointer = Pointer::None;
+  std::span<const Binding> bindings = {};
   // Settings of the kind: push button, label, web panel.
-  bool default_button;
-  const FontDescription* font;  // null: the default GUI font
-  Colour text_colour, background;
-  const WebPanelSettings* web;
+  bool default_button = false;
+  const FontDescription* font = nullptr;  // null: the default GUI font
+  Colour text_colour = Rgb(0, 0, 0);
+  Colour background = kButtonFace;
+  const WebPanelSettings* web = nullptr;
 };
 
 struct WindowOptions {

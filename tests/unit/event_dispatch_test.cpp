@@ -25,10 +25,9 @@ constexpr Binding kWindowBindings[] = {{window_event::kCreationComplete, Returns
                                        {window_event::kMayClose, Returns<0>}};
 constexpr Binding kButtonBindings[] = {{button_event::kClick, Returns<7>}};
 constexpr ControlRecord kControls[] = {
-    {5, "b", ControlKind::PushButton, {0, 0, 10, 10}, "", true, false, true, 0, Pointer::None,
-     kButtonBindings, false, nullptr, kButtonFace, kButtonFace, nullptr},
-    {6, "l", ControlKind::Label, {0, 0, 10, 10}, "", true, false, false, 0, Pointer::None,
-     {}, false, nullptr, kButtonFace, kButtonFace, nullptr},
+    {.id = 5, .name = "b", .kind = ControlKind::PushButton, .rect = {0, 0, 10, 10}, .tab_stop = true,
+     .bindings = kButtonBindings},
+    {.id = 6, .name = "l", .kind = ControlKind::Label, .rect = {0, 0, 10, 10}, .tab_stop = false},
 };
 constexpr WindowDefinition kWindow{.id = 3, .self_id = 9, .title = "", .rect = {}, .centred = false,
                                    .visible = true, .options = {}, .background = kButtonFace,
@@ -103,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DefinitionLoading, RejectsDuplicateIdsIncompletePanelsAndTooManyControls) {
   constexpr ControlRecord kPanelWithoutSettings[] = {
-      {1, "p", ControlKind::WebPanel, {}, "", true, false, true, 0, Pointer::None, {}, false,
-       nullptr, kButtonFace, kButtonFace, nullptr}};
+      {.id = 1, .name = "p", .kind = ControlKind::WebPanel, .rect = {}, .tab_stop = true}};
   constexpr ControlRecord kDuplicate[] = {kControls[0], kControls[0]};
   WindowDefinition w = kWindow;
   EXPECT_TRUE(IsLoadable(w));

@@ -50,8 +50,8 @@ TEST(FocusRing, HiddenOrDisabledControlsAreSkipped) {
 
 TEST(FocusRing, LowerTabOrderFirstThenCreationOrder) {
   auto button = [](std::uint32_t id, const char* name, std::int32_t tab_order, bool tab_stop = true) {
-    return ControlRecord{id, name, ControlKind::PushButton, {}, "", true, false, tab_stop, tab_order,
-                         Pointer::None, {}, false, nullptr, kButtonFace, kButtonFace, nullptr};
+    return ControlRecord{.id = id, .name = name, .kind = ControlKind::PushButton, .rect = {},
+                         .tab_stop = tab_stop, .tab_order = tab_order};
   };
   const ControlRecord controls[] = {button(1, "a", 1), button(2, "b", 0), button(3, "c", 1),
                                     button(4, "d", 0), button(5, "e", -1, false)};

@@ -12,8 +12,8 @@ namespace {
 using Action = KeyDecision::Action;
 
 constexpr ControlRecord Button(std::uint32_t id, bool default_button) {
-  return {id, "", ControlKind::PushButton, {}, "", true, false, true, 0, Pointer::None, {},
-          default_button, nullptr, kButtonFace, kButtonFace, nullptr};
+  return {.id = id, .name = "", .kind = ControlKind::PushButton, .rect = {}, .tab_stop = true,
+          .default_button = default_button};
 }
 // Control 1 is the definition's first default button; control 2 is another.
 constexpr ControlRecord kWithDefaults[] = {Button(1, false), Button(2, true), Button(3, true)};
