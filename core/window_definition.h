@@ -64,7 +64,8 @@ struct ControlRecord {
   ControlKind kind;
   Rect rect;
   const char* caption = "";
-  bool visible = true, disabled = false, tab_stop;
+  bool visible = true, disabled = false;
+  bool tab_stop;  // no default: it goes with the kind (buttons and panels are tab stops here)
   std::int32_t tab_order = 0;
   Pointer pointer = Pointer::None;
   std::span<const Binding> bindings = {};
