@@ -62,7 +62,7 @@ const char* const kOthersFolders[] = {"C:\\Program Files", "C:\\hosttest\\users-
 // are not followed (a user's folder in Wine links to the Linux home).
 void CollectFiles(const std::string& folder, std::map<std::string, std::string>& files) {
   WIN32_FIND_DATAA found;
-  const OwnedFind search(NullIfInvalid(FindFirstFileA((folder + "\\*").c_str(), &found)));
+  const OwnedFind search(FindFirstFileA((folder + "\\*").c_str(), &found));
   if (!search) return;
   do {
     const std::string name = found.cFileName, path = folder + "\\" + name;
