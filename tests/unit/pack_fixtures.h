@@ -19,6 +19,7 @@
 #include "pack/pack_launcher.h"
 #include "pack/sha256.h"
 #include "pack/text_rules.h"
+#include "tests/unit/joined_pieces.h"
 
 namespace {
 
