@@ -82,7 +82,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 std::optional<Fault> WriteWholeFile(const std::string& path,
-                                          const std::vector<std::span<const std::uint8_t>>& pieces) {
+                                    const std::vector<std::span<const std::uint8_t>>& pieces) {
   const std::string temporary = path + "." + std::to_string(GetCurrentProcessId()) + ".partial";
   OwnedHandle out(NullIfInvalid(
       CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
@@ -125,7 +125,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 std::optional<Fault> WriteWholeFile(const std::string& path,
-                                          const std::vector<std::span<const std::uint8_t>>& pieces) {
+                                    const std::vector<std::span<const std::uint8_t>>& pieces) {
   const std::string temporary = path + "." + std::to_string(getpid()) + ".partial";
   // An executable, as a linker would make it; the umask applies.
   OwnedFile out(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0777));

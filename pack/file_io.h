@@ -32,4 +32,4 @@ bool SameFile(const std::string& a, const std::string& b);
 // Writes the pieces, one after the other, to a new file beside `path`, then
 // renames it to `path`; on any failure removes it and says why.
 std::optional<Fault> WriteWholeFile(const std::string& path,
-                                          const std::vector<std::span<const std::uint8_t>>& pieces);
+                                    const std::vector<std::span<const std::uint8_t>>& pieces);

@@ -223,7 +223,8 @@ void CheckImports(Image& image, LauncherCheck& check) {
     return;
   }
   std::vector<std::string> foreign;
-  std::copy_if(dlls->begin(), dlls->end(), std::back_inserter(foreign), [](const std::string& d) { return !IsWindowsDll(d); });
+  std::copy_if(dlls->begin(), dlls->end(), std::back_inserter(foreign),
+               [](const std::string& d) { return !IsWindowsDll(d); });
   if (!foreign.empty()) {
     check.faults.push_back({"imports from DLLs that are not Windows' own: " + Joined(foreign, ", ")});
   }
@@ -275,7 +276,8 @@ void CheckBlocks(std::span<const std::uint8_t> launcher, const Image& image, std
     check.facts.push_back(label + ": " + std::to_string(block.data.size()) + " bytes, SHA-256 ");
   }
   if (walk.end == BlockWalkEnd::kMissing) {
-    check.faults.push_back({std::string("the ") + kBlockLabels[walk.read] + " block is missing: .lesson ends before it"});
+    check.faults.push_back(
+        {std::string("the ") + kBlockLabels[walk.read] + " block is missing: .lesson ends before it"});
   } else if (walk.end == BlockWalkEnd::kOverruns) {
     check.faults.push_back({std::string("the ") + kBlockLabels[walk.read] + " block's length " +
                             std::to_string(walk.overrun_length) + " runs past the end of .lesson"});
