@@ -23,7 +23,9 @@ std::span<const std::uint8_t> BlockSection() {
   const std::span<const std::uint8_t> headers_page(__ImageBase, kHeadersPageSize);
   const PeHeaders headers = ReadPeHeaders(headers_page);
   SectionHeader section;
-  if (headers.fault != PeFault::kNone || !FindSection(headers_page, headers, kBlockSectionName, section)) return {};
+  if (headers.stage != PeReadStage::kWhole || !FindSection(headers_page, headers, kBlockSectionName, section)) {
+    return {};
+  }
   return {__ImageBase + section.virtual_address, section.virtual_size};
 }
 

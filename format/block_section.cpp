@@ -1,6 +1,5 @@
 #include "format/block_section.h"
 
-
 #include "format/pe_headers.h"
 
 BlockWalk WalkBlocks(std::span<const std::uint8_t> section) {
@@ -33,6 +32,6 @@ std::size_t BlockSectionSize(const BlockContents& blocks) {
 }
 
 void WriteBlockHeader(std::span<const std::uint8_t> block, std::span<std::uint8_t> header) {
-  const std::uint32_t fields[] = {kBlockMarker, static_cast<std::uint32_t>(block.size())};
-  for (std::size_t i = 0; i < kBlockHeaderSize; ++i) header[i] = static_cast<std::uint8_t>(fields[i / 4] >> 8 * (i % 4));
+  WriteU32(header, 0, kBlockMarker);
+  WriteU32(header, 4, static_cast<std::uint32_t>(block.size()));
 }

@@ -17,8 +17,13 @@ inline constexpr std::uint16_t kSubsystemWindowsGui = 2;
 inline constexpr std::size_t kHeadersPageSize = 0x1000;
 
 inline constexpr std::size_t kDosHeaderSize = 0x40;
+inline constexpr std::size_t kPeOffsetField = 0x3C;  // in the DOS header
+inline constexpr std::size_t kPeSignatureSize = 4;
 inline constexpr std::size_t kCoffHeaderSize = 20;
-inline constexpr std::size_t kSectionHeaderSize = 40;
+// Offsets in the COFF header.
+inline constexpr std::size_t kMachineField = 0;
+inline constexpr std::size_t kSectionCountField = 2;
+inline constexpr std::size_t kOptionalSizeField = 16;
 // Offsets in the optional header, the same for PE32 and PE32+.
 inline constexpr std::size_t kSectionAlignmentField = 32;
 inline constexpr std::size_t kFileAlignmentField = 36;
@@ -27,13 +32,22 @@ inline constexpr std::size_t kSizeOfHeadersField = 60;
 inline constexpr std::size_t kCheckSumField = 64;
 inline constexpr std::size_t kSubsystemField = 68;
 
+inline constexpr std::size_t kSectionHeaderSize = 40;
+// Offsets in a section header.
+inline constexpr std::size_t kSectionNameSize = 8;  // the name comes first
+inline constexpr std::size_t kVirtualSizeField = 8;
+inline constexpr std::size_t kVirtualAddressField = 12;
+inline constexpr std::size_t kRawSizeField = 16;
+inline constexpr std::size_t kRawPointerField = 20;
+inline constexpr std::size_t kCharacteristicsField = 36;
+
 inline constexpr std::size_t kImportDirectory = 1;
 inline constexpr std::size_t kResourceDirectory = 2;
 inline constexpr std::size_t kCertificateDirectory = 4;
 
-// How far the headers could be read; every field before the fault is valid.
-enum class PeFault {
-  kNone,
+// How far the headers were read: the stage the read stopped at, or kWhole.
+// Every field read before that stage is valid.
+enum class PeReadStage {
   kEmpty,
   kNoMz,
   kDosHeaderCut,
@@ -42,10 +56,11 @@ enum class PeFault {
   kOptionalHeaderCut,  // it ends before the subsystem field
   kUnknownMagic,
   kSectionTableCut,
+  kWhole,
 };
 
 struct SectionHeader {
-  std::string_view name;  // up to 8 bytes, without the NUL padding
+  std::string_view name;  // up to kSectionNameSize bytes, without the NUL padding
   std::uint32_t virtual_size = 0;
   std::uint32_t virtual_address = 0;
   std::uint32_t raw_size = 0;
@@ -54,8 +69,9 @@ struct SectionHeader {
 };
 
 struct PeHeaders {
-  PeFault fault = PeFault::kNone;
+  PeReadStage stage = PeReadStage::kEmpty;
   std::uint32_t pe_offset = 0;  // e_lfanew
+  std::size_t coff_offset = 0;
   std::uint16_t machine = 0;
   std::uint16_t section_count = 0;
   std::size_t optional_offset = 0;
@@ -74,8 +90,14 @@ struct PeHeaders {
 
 PeHeaders ReadPeHeaders(std::span<const std::uint8_t> bytes);
 
-// Section `index` of headers whose read got past the section table.
+// Section `index` of headers read whole.
 SectionHeader ReadSection(std::span<const std::uint8_t> bytes, const PeHeaders& headers, std::size_t index);
+// The header of `section` into `header` (kSectionHeaderSize bytes), its name
+// padded with NULs.
+void WriteSection(const SectionHeader& section, std::span<std::uint8_t> header);
+
+// The section's data lies inside a file of `file_size` bytes.
+bool DataFitsInFile(const SectionHeader& section, std::size_t file_size);
 
 // The first section of that name, or false.
 bool FindSection(std::span<const std::uint8_t> bytes, const PeHeaders& headers, std::string_view name,
@@ -88,5 +110,8 @@ struct DataDirectory {
 // An empty one when the optional header holds fewer directories.
 DataDirectory ReadDataDirectory(std::span<const std::uint8_t> bytes, const PeHeaders& headers, std::size_t index);
 
+// Little-endian, as every PE field is.
 std::uint16_t ReadU16(std::span<const std::uint8_t> bytes, std::size_t offset);
 std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t offset);
+void WriteU16(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value);
+void WriteU32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value);

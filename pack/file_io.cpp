@@ -45,38 +45,29 @@ using OwnedFile = Owned<int, CloseDescriptor, NoDescriptor>;
 
 #endif
 
-std::string ReadProblem(bool missing, const std::string& reason) {
-  return missing ? "does not exist" : "cannot be read (" + reason + ")";
+Fault ReadFault(bool missing, const std::string& reason) {
+  return {missing ? "does not exist" : "cannot be read (" + reason + ")"};
 }
 
 }  // namespace
 
 #if defined(_WIN32)
 
-InputFile::InputFile(const std::string& path) {
+std::optional<Fault> InputFile::Open(const std::string& path) {
   const OwnedFile in = OpenToRead(path);
   BY_HANDLE_FILE_INFORMATION info;
   if (!in || !GetFileInformationByHandle(in.get(), &info)) {
     const DWORD error = GetLastError();
-    problem_ = ReadProblem(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND, ErrorText(error));
-    return;
+    return ReadFault(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND, ErrorText(error));
   }
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-    problem_ = "is a directory, not a file";
-    return;
-  }
-  if (info.nFileSizeHigh != 0) {
-    problem_ = "is too large (4 GiB or more)";
-    return;
-  }
-  if (info.nFileSizeLow == 0) return;  // an empty file cannot be mapped, and has no bytes to map
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return Fault{"is a directory, not a file"};
+  if (info.nFileSizeHigh != 0) return Fault{"is too large (4 GiB or more)"};
+  if (info.nFileSizeLow == 0) return std::nullopt;  // an empty file cannot be mapped, and has no bytes to map
   const OwnedHandle mapping(CreateFileMappingA(in.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
   const void* view = mapping ? MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0) : nullptr;
-  if (!view) {
-    problem_ = "cannot be read (" + ErrorText(GetLastError()) + ")";
-    return;
-  }
+  if (!view) return Fault{"cannot be read (" + ErrorText(GetLastError()) + ")"};
   bytes_ = {static_cast<const std::uint8_t*>(view), info.nFileSizeLow};
+  return std::nullopt;
 }
 
 InputFile::~InputFile() {
@@ -92,12 +83,12 @@ bool SameFile(const std::string& a, const std::string& b) {
          x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
-std::optional<std::string> WriteWholeFile(const std::string& path,
-                                          const std::vector<std::span<const std::uint8_t>>& pieces) {
+std::optional<Fault> WriteWholeFile(const std::string& path,
+                                    const std::vector<std::span<const std::uint8_t>>& pieces) {
   const std::string temporary = path + "." + std::to_string(GetCurrentProcessId()) + ".partial";
   OwnedFile out(
       CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!out) return "cannot be written in its folder (" + ErrorText(GetLastError()) + ")";
+  if (!out) return Fault{"cannot be written in its folder (" + ErrorText(GetLastError()) + ")"};
   bool written = true;
   for (const auto& piece : pieces) {
     DWORD done = 0;
@@ -109,29 +100,21 @@ std::optional<std::string> WriteWholeFile(const std::string& path,
   if (written && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return std::nullopt;
   const DWORD error = GetLastError();
   DeleteFileA(temporary.c_str());
-  return "cannot be written (" + ErrorText(error) + ")";
+  return Fault{"cannot be written (" + ErrorText(error) + ")"};
 }
 
 #else
 
-InputFile::InputFile(const std::string& path) {
+std::optional<Fault> InputFile::Open(const std::string& path) {
   const OwnedFile in(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info;
-  if (!in || fstat(in.get(), &info) != 0) {
-    problem_ = ReadProblem(errno == ENOENT, ErrorText(errno));
-    return;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    problem_ = "is a directory, not a file";
-    return;
-  }
-  if (info.st_size == 0) return;  // an empty file cannot be mapped, and has no bytes to map
+  if (!in || fstat(in.get(), &info) != 0) return ReadFault(errno == ENOENT, ErrorText(errno));
+  if (S_ISDIR(info.st_mode)) return Fault{"is a directory, not a file"};
+  if (info.st_size == 0) return std::nullopt;  // an empty file cannot be mapped, and has no bytes to map
   void* view = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, in.get(), 0);
-  if (view == MAP_FAILED) {
-    problem_ = "cannot be read (" + ErrorText(errno) + ")";
-    return;
-  }
+  if (view == MAP_FAILED) return Fault{"cannot be read (" + ErrorText(errno) + ")"};
   bytes_ = {static_cast<const std::uint8_t*>(view), static_cast<std::size_t>(info.st_size)};
+  return std::nullopt;
 }
 
 InputFile::~InputFile() {
@@ -143,12 +126,12 @@ bool SameFile(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
-std::optional<std::string> WriteWholeFile(const std::string& path,
-                                          const std::vector<std::span<const std::uint8_t>>& pieces) {
+std::optional<Fault> WriteWholeFile(const std::string& path,
+                                    const std::vector<std::span<const std::uint8_t>>& pieces) {
   const std::string temporary = path + "." + std::to_string(getpid()) + ".partial";
   // An executable, as a linker would make it; the umask applies.
   OwnedFile out(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0777));
-  if (!out) return "cannot be written in its folder (" + ErrorText(errno) + ")";
+  if (!out) return Fault{"cannot be written in its folder (" + ErrorText(errno) + ")"};
   int error = 0;
   for (auto piece : pieces) {
     while (!piece.empty() && error == 0) {
@@ -163,7 +146,7 @@ std::optional<std::string> WriteWholeFile(const std::string& path,
   if (error == 0) return std::nullopt;
   out.reset();
   unlink(temporary.c_str());
-  return "cannot be written (" + ErrorText(error) + ")";
+  return Fault{"cannot be written (" + ErrorText(error) + ")"};
 }
 
 #endif

@@ -7,21 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "pack/fault.h"
+
 // A file's bytes, mapped read-only for as long as it lives: reading 15 MB
 // costs no copy.
 class InputFile {
 public:
-  explicit InputFile(const std::string& path);
+  InputFile() = default;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile();
 
+  // Maps the file at `path`, once; on a fault nothing is mapped.
+  std::optional<Fault> Open(const std::string& path);
   std::span<const std::uint8_t> bytes() const { return bytes_; }
-  const std::optional<std::string>& problem() const { return problem_; }  // why it could not be read
 
 private:
   std::span<const std::uint8_t> bytes_;
-  std::optional<std::string> problem_;
 };
 
 // Both name one existing file, through whatever names or links.
@@ -29,5 +31,5 @@ bool SameFile(const std::string& a, const std::string& b);
 
 // Writes the pieces, one after the other, to a new file beside `path`, then
 // renames it to `path`; on any failure removes it and says why.
-std::optional<std::string> WriteWholeFile(const std::string& path,
-                                          const std::vector<std::span<const std::uint8_t>>& pieces);
+std::optional<Fault> WriteWholeFile(const std::string& path,
+                                    const std::vector<std::span<const std::uint8_t>>& pieces);

@@ -1,7 +1,6 @@
 #include "pack/launcher_facts.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <variant>
@@ -20,128 +19,181 @@ constexpr std::uint32_t kVersion = 16;
 constexpr std::uint32_t kManifest = 24;
 constexpr char kIconGroup[] = "DEFAULT_ICON";
 constexpr const char* kBlockLabels[kBlockCount] = {"tutorial image", "submission notice", "tutorial notes"};
+constexpr std::size_t kImportDescriptorSize = 20;
 
-std::string Hex(std::uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
-
-// A structure a fact is about lies outside the file.
-struct Unreadable {
-  std::string what;
-};
-
+// The launcher's bytes as its sections lay them out. A read that falls
+// outside the file gives nothing and keeps where it fell, for the line of
+// the fact it was reading for.
 class Image {
 public:
-  Image(std::span<const std::uint8_t> bytes, const PeHeaders& headers) : bytes_(bytes), headers_(headers) {
-    for (std::size_t i = 0; i < headers.section_count; ++i) {
-      const SectionHeader s = ReadSection(bytes, headers, i);
-      if (s.raw_pointer > bytes.size() || bytes.size() - s.raw_pointer < s.raw_size) {
-        throw Unreadable{"section " + std::string(s.name) + " ends at " +
-                         Hex(std::uint64_t{s.raw_pointer} + s.raw_size) + ", past the end of the " +
-                         std::to_string(bytes.size()) + "-byte file"};
+  Image(std::span<const std::uint8_t> bytes, const PeHeaders& headers) : bytes_(bytes), headers_(headers) {}
+
+  // The section table, when it and every section's data lie in the file.
+  std::optional<Fault> ReadSections() {
+    if (headers_.stage == PeReadStage::kSectionTableCut) return SectionTableFault("it runs past the end of the file");
+    for (std::size_t i = 0; i < headers_.section_count; ++i) {
+      const SectionHeader s = ReadSection(bytes_, headers_, i);
+      if (!DataFitsInFile(s, bytes_.size())) {
+        return SectionTableFault("section " + std::string(s.name) + " ends at " +
+                                 Hex(std::uint64_t{s.raw_pointer} + s.raw_size) + ", past the end of the " +
+                                 std::to_string(bytes_.size()) + "-byte file");
       }
       sections_.push_back(s);
     }
+    return std::nullopt;
   }
 
   const std::vector<SectionHeader>& sections() const { return sections_; }
 
-  std::uint32_t U16(std::size_t offset) const { return ReadU16(At(offset, 2), 0); }
-  std::uint32_t U32(std::size_t offset) const { return ReadU32(At(offset, 4), 0); }
+  std::optional<std::uint32_t> U16(std::size_t offset) {
+    const auto bytes = At(offset, 2);
+    if (!bytes) return std::nullopt;
+    return ReadU16(*bytes, 0);
+  }
 
-  std::span<const std::uint8_t> At(std::size_t offset, std::size_t size) const {
+  std::optional<std::uint32_t> U32(std::size_t offset) {
+    const auto bytes = At(offset, 4);
+    if (!bytes) return std::nullopt;
+    return ReadU32(*bytes, 0);
+  }
+
+  std::optional<std::span<const std::uint8_t>> At(std::size_t offset, std::size_t size) {
     if (offset > bytes_.size() || bytes_.size() - offset < size) {
-      throw Unreadable{std::to_string(size) + " bytes at offset " + Hex(offset) + " lie past the end of the file"};
+      return Unread(std::to_string(size) + " bytes at offset " + Hex(offset) + " lie past the end of the file");
     }
     return bytes_.subspan(offset, size);
   }
 
-  std::size_t OffsetOf(std::uint32_t rva) const {
+  std::optional<std::size_t> OffsetOf(std::uint32_t rva) {
     for (const SectionHeader& s : sections_) {
       if (rva >= s.virtual_address && rva - s.virtual_address < s.raw_size) {
         return s.raw_pointer + (rva - s.virtual_address);
       }
     }
-    throw Unreadable{"address " + Hex(rva) + " lies in no section's data"};
+    return Unread("address " + Hex(rva) + " lies in no section's data");
   }
 
-  // File offset of data directory `index`, or nothing when it is empty.
-  std::optional<std::size_t> Directory(std::size_t index) const {
-    const DataDirectory d = ReadDataDirectory(bytes_, headers_, index);
-    if (d.address == 0) return std::nullopt;
-    return OffsetOf(d.address);
-  }
+  DataDirectory Directory(std::size_t index) const { return ReadDataDirectory(bytes_, headers_, index); }
 
   // A DLL's name fits in a Windows path. Unbounded, a file of many
   // descriptors naming one long run of bytes costs a copy of it for each.
-  std::string DllName(std::size_t offset) const {
+  std::optional<std::string> DllName(std::size_t offset) {
     constexpr std::size_t kLongest = 260;
     const std::span<const std::uint8_t> rest = bytes_.subspan(std::min(offset, bytes_.size()));
     const std::span<const std::uint8_t> name = rest.first(std::min(rest.size(), kLongest + 1));
     const auto end = std::find(name.begin(), name.end(), 0);
     if (end == name.end()) {
-      throw Unreadable{"the name at offset " + Hex(offset) +
-                       (name.size() > kLongest ? " is longer than " + std::to_string(kLongest) + " bytes"
-                                               : std::string(" runs to the end of the file"))};
+      return Unread("the name at offset " + Hex(offset) +
+                    (name.size() > kLongest ? " is longer than " + std::to_string(kLongest) + " bytes"
+                                            : std::string(" runs to the end of the file")));
     }
     return std::string(name.begin(), end);
   }
 
+  // After a read gave nothing: `what` cannot be read, and where that read fell.
+  Fault Unreadable(const char* what) const { return {std::string(what) + " cannot be read: " + unread_}; }
+
 private:
+  std::nullopt_t Unread(std::string where) {
+    unread_ = std::move(where);
+    return std::nullopt;
+  }
+  Fault SectionTableFault(const std::string& why) const { return {"the section table cannot be read: " + why}; }
+
   std::span<const std::uint8_t> bytes_;
   const PeHeaders& headers_;
   std::vector<SectionHeader> sections_;
+  std::string unread_;  // where the last read that gave nothing fell
 };
 
-std::vector<std::string> ImportedDlls(const Image& image) {
+// The names of the DLLs it imports from, or nothing when the table cannot be read.
+std::optional<std::vector<std::string>> ImportedDlls(Image& image) {
   std::vector<std::string> names;
-  const auto start = image.Directory(kImportDirectory);
-  if (!start) return names;
-  // Descriptors of 20 bytes each, up to one whose name and first thunk are 0.
-  for (std::size_t at = *start;; at += 20) {
-    const std::uint32_t name = image.U32(at + 12);
-    const std::uint32_t first_thunk = image.U32(at + 16);
-    if (name == 0 && first_thunk == 0) return names;
-    names.push_back(image.DllName(image.OffsetOf(name)));
+  const DataDirectory imports = image.Directory(kImportDirectory);
+  if (imports.address == 0) return names;
+  const auto start = image.OffsetOf(imports.address);
+  if (!start) return std::nullopt;
+  // Descriptors up to one whose name and first thunk are 0.
+  for (std::size_t at = *start;; at += kImportDescriptorSize) {
+    const auto name = image.U32(at + 12);
+    if (!name) return std::nullopt;
+    const auto first_thunk = image.U32(at + 16);
+    if (!first_thunk) return std::nullopt;
+    if (*name == 0 && *first_thunk == 0) return names;
+    const auto name_offset = image.OffsetOf(*name);
+    if (!name_offset) return std::nullopt;
+    const auto dll = image.DllName(*name_offset);
+    if (!dll) return std::nullopt;
+    names.push_back(*dll);
   }
 }
 
 using ResourceKey = std::variant<std::uint32_t, std::string>;  // an id or a name
+using ResourceTypes = std::map<ResourceKey, std::vector<ResourceKey>>;  // {type: its resources' ids and names}
 
 std::string KeyText(const ResourceKey& key) {
   if (const auto* id = std::get_if<std::uint32_t>(&key)) return std::to_string(*id);
   return std::get<std::string>(key);
 }
 
-// {type: its resources' ids and names}
-std::map<ResourceKey, std::vector<ResourceKey>> ResourceTypes(const Image& image) {
-  std::map<ResourceKey, std::vector<ResourceKey>> types;
-  const auto root = image.Directory(kResourceDirectory);
-  if (!root) return types;
-  auto key = [&](std::uint32_t value) -> ResourceKey {
-    if (!(value & kHighBit)) return value;
-    const std::size_t at = *root + (value & ~kHighBit);
-    const std::uint32_t length = image.U16(at);
-    const std::span<const std::uint8_t> utf16 = image.At(at + 2, 2 * length);
-    std::string name;
-    for (std::size_t i = 0; i < length; ++i) {
-      const std::uint32_t unit = ReadU16(utf16, 2 * i);
-      name += unit < 0x80 ? static_cast<char>(unit) : '?';
-    }
-    return name;
-  };
-  auto entries = [&](std::size_t directory) {
-    const std::uint32_t count = image.U16(directory + 12) + image.U16(directory + 14);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
-    for (std::uint32_t i = 0; i < count; ++i) out.emplace_back(image.U32(directory + 16 + 8 * i), image.U32(directory + 20 + 8 * i));
-    return out;
-  };
-  for (const auto& [type, target] : entries(*root)) {
-    std::vector<ResourceKey>& names = types[key(type)];
-    if (target & kHighBit) {
-      for (const auto& entry : entries(*root + (target & ~kHighBit))) names.push_back(key(entry.first));
+// An entry's id, or its name (high bit set: the name's offset from the root).
+std::optional<ResourceKey> ReadResourceKey(Image& image, std::size_t root, std::uint32_t value) {
+  if (!(value & kHighBit)) return value;
+  const std::size_t at = root + (value & ~kHighBit);
+  const auto length = image.U16(at);
+  if (!length) return std::nullopt;
+  const auto utf16 = image.At(at + 2, 2 * *length);
+  if (!utf16) return std::nullopt;
+  std::string name;
+  for (std::size_t i = 0; i < *length; ++i) {
+    const std::uint32_t unit = ReadU16(*utf16, 2 * i);
+    name += unit < 0x80 ? static_cast<char>(unit) : '?';
+  }
+  return name;
+}
+
+struct ResourceEntry {
+  std::uint32_t key;     // an id, or where its name is
+  std::uint32_t target;  // high bit set: a directory below it
+};
+
+std::optional<std::vector<ResourceEntry>> ReadResourceEntries(Image& image, std::size_t directory) {
+  const auto named = image.U16(directory + 12);
+  if (!named) return std::nullopt;
+  const auto ids = image.U16(directory + 14);
+  if (!ids) return std::nullopt;
+  std::vector<ResourceEntry> entries;
+  for (std::uint32_t i = 0; i < *named + *ids; ++i) {
+    const auto key = image.U32(directory + 16 + 8 * i);
+    if (!key) return std::nullopt;
+    const auto target = image.U32(directory + 20 + 8 * i);
+    if (!target) return std::nullopt;
+    entries.push_back({*key, *target});
+  }
+  return entries;
+}
+
+// Its resource types, each with its resources' ids and names, or nothing
+// when the directories cannot be read.
+std::optional<ResourceTypes> ReadResourceTypes(Image& image) {
+  ResourceTypes types;
+  const DataDirectory resources = image.Directory(kResourceDirectory);
+  if (resources.address == 0) return types;
+  const auto root = image.OffsetOf(resources.address);
+  if (!root) return std::nullopt;
+  const auto type_entries = ReadResourceEntries(image, *root);
+  if (!type_entries) return std::nullopt;
+  for (const ResourceEntry& type : *type_entries) {
+    const auto type_key = ReadResourceKey(image, *root, type.key);
+    if (!type_key) return std::nullopt;
+    std::vector<ResourceKey>& names = types[*type_key];
+    if (!(type.target & kHighBit)) continue;
+    const auto entries = ReadResourceEntries(image, *root + (type.target & ~kHighBit));
+    if (!entries) return std::nullopt;
+    for (const ResourceEntry& entry : *entries) {
+      const auto name = ReadResourceKey(image, *root, entry.key);
+      if (!name) return std::nullopt;
+      names.push_back(*name);
     }
   }
   return types;
@@ -164,31 +216,40 @@ bool IsWindowsDll(std::string name) {
   return std::find(std::begin(kWindowsDlls), std::end(kWindowsDlls), name) != std::end(kWindowsDlls);
 }
 
-void CheckImports(const Image& image, LauncherCheck& check) {
-  const std::vector<std::string> dlls = ImportedDlls(image);
-  std::vector<std::string> foreign;
-  std::copy_if(dlls.begin(), dlls.end(), std::back_inserter(foreign), [](const std::string& d) { return !IsWindowsDll(d); });
-  if (!foreign.empty()) {
-    check.problems.push_back("imports from DLLs that are not Windows' own: " + Joined(foreign, ", "));
+void CheckImports(Image& image, LauncherCheck& check) {
+  const auto dlls = ImportedDlls(image);
+  if (!dlls) {
+    check.faults.push_back(image.Unreadable("the imports"));
+    return;
   }
-  check.facts.push_back("imports: " + Joined(dlls, " ") + " (Windows' own DLLs only)");
+  std::vector<std::string> foreign;
+  std::copy_if(dlls->begin(), dlls->end(), std::back_inserter(foreign),
+               [](const std::string& d) { return !IsWindowsDll(d); });
+  if (!foreign.empty()) {
+    check.faults.push_back({"imports from DLLs that are not Windows' own: " + Joined(foreign, ", ")});
+  }
+  check.facts.push_back("imports: " + Joined(*dlls, " ") + " (Windows' own DLLs only)");
 }
 
-void CheckResources(const Image& image, LauncherCheck& check) {
-  const auto types = ResourceTypes(image);
-  if (types.contains(kManifest)) {
-    check.problems.push_back("has a manifest resource (type 24); a shipped launcher has none");
+void CheckResources(Image& image, LauncherCheck& check) {
+  const auto types = ReadResourceTypes(image);
+  if (!types) {
+    check.faults.push_back(image.Unreadable("the resources"));
+    return;
   }
-  if (types.contains(kVersion)) {
-    check.problems.push_back("has a version resource (type 16); a shipped launcher has none");
+  if (types->contains(kManifest)) {
+    check.faults.push_back({"has a manifest resource (type 24); a shipped launcher has none"});
+  }
+  if (types->contains(kVersion)) {
+    check.faults.push_back({"has a version resource (type 16); a shipped launcher has none"});
   }
   std::vector<std::string> groups;
-  if (const auto found = types.find(kGroupIcon); found != types.end()) {
+  if (const auto found = types->find(kGroupIcon); found != types->end()) {
     for (const ResourceKey& name : found->second) groups.push_back(KeyText(name));
   }
   if (std::find(groups.begin(), groups.end(), kIconGroup) == groups.end()) {
-    check.problems.push_back(std::string("has no icon group named ") + kIconGroup + " (icon groups found: " +
-                             (groups.empty() ? "none" : Joined(groups, ", ")) + ")");
+    check.faults.push_back({std::string("has no icon group named ") + kIconGroup + " (icon groups found: " +
+                            (groups.empty() ? "none" : Joined(groups, ", ")) + ")"});
   }
   check.facts.push_back(std::string("resources: icon group ") + kIconGroup + ", no manifest, no version resource");
 }
@@ -198,7 +259,7 @@ void CheckBlocks(std::span<const std::uint8_t> launcher, const Image& image, std
   const auto section = std::find_if(image.sections().begin(), image.sections().end(),
                                     [](const SectionHeader& s) { return s.name == kBlockSectionName; });
   if (section == image.sections().end()) {
-    check.problems.push_back("has no .lesson section, where the three blocks belong");
+    check.faults.push_back({"has no .lesson section, where the three blocks belong"});
     return;
   }
   const std::uint32_t size =
@@ -208,19 +269,20 @@ void CheckBlocks(std::span<const std::uint8_t> launcher, const Image& image, std
     const std::string label = kBlockLabels[i];
     const StoredBlock& block = walk.blocks[i];
     if (block.marker != kBlockMarker) {
-      check.problems.push_back("the " + label + " block's marker is " + std::to_string(block.marker) + ", expected 1");
+      check.faults.push_back({"the " + label + " block's marker is " + std::to_string(block.marker) + ", expected 1"});
     }
-    const auto problem = i == 0 ? ProgramProblem(block.data, machine) : DocumentProblem(block.data);
-    if (problem) check.problems.push_back("the " + label + " block: " + *problem);
+    const auto fault = i == 0 ? ProgramFault(block.data, machine) : DocumentFault(block.data);
+    if (fault) check.faults.push_back({"the " + label + " block: " + fault->text});
     check.facts.push_back(label + ": " + std::to_string(block.data.size()) + " bytes, SHA-256 ");
   }
   if (walk.end == BlockWalkEnd::kMissing) {
-    check.problems.push_back(std::string("the ") + kBlockLabels[walk.read] + " block is missing: .lesson ends before it");
+    check.faults.push_back(
+        {std::string("the ") + kBlockLabels[walk.read] + " block is missing: .lesson ends before it"});
   } else if (walk.end == BlockWalkEnd::kOverruns) {
-    check.problems.push_back(std::string("the ") + kBlockLabels[walk.read] + " block's length " +
-                             std::to_string(walk.overrun_length) + " runs past the end of .lesson");
+    check.faults.push_back({std::string("the ") + kBlockLabels[walk.read] + " block's length " +
+                            std::to_string(walk.overrun_length) + " runs past the end of .lesson"});
   }
-  if (!check.problems.empty()) return;
+  if (!check.faults.empty()) return;
   // Hashed last: 15 MB of work, only for a launcher whose every fact holds.
   for (std::size_t i = 0; i < kBlockCount; ++i) {
     check.facts[check.facts.size() - kBlockCount + i] += Sha256Hex(walk.blocks[i].data);
@@ -231,30 +293,20 @@ void CheckBlocks(std::span<const std::uint8_t> launcher, const Image& image, std
 
 LauncherCheck CheckLauncher(std::span<const std::uint8_t> launcher) {
   LauncherCheck check;
-  if (auto problem = ProgramProblem(launcher, kMachineI386)) {
-    check.problems.push_back(*problem);
+  if (auto fault = ProgramFault(launcher, kMachineI386)) {
+    check.faults.push_back(*fault);
     return check;
   }
   const PeHeaders headers = ReadPeHeaders(launcher);
-  std::optional<Image> image;
-  try {
-    if (headers.fault == PeFault::kSectionTableCut) throw Unreadable{"it runs past the end of the file"};
-    image.emplace(launcher, headers);
-  } catch (const Unreadable& e) {
-    check.problems.push_back("the section table cannot be read: " + e.what);
+  Image image(launcher, headers);
+  if (auto fault = image.ReadSections()) {
+    check.faults.push_back(*fault);
     return check;
   }
   check.facts.push_back("program: PE32 for i386, Windows GUI subsystem");
-  auto fact = [&](const char* what, auto&& run) {
-    try {
-      run();
-    } catch (const Unreadable& e) {
-      check.problems.push_back(std::string(what) + " cannot be read: " + e.what);
-    }
-  };
-  fact("the imports", [&] { CheckImports(*image, check); });
-  fact("the resources", [&] { CheckResources(*image, check); });
-  fact("the blocks", [&] { CheckBlocks(launcher, *image, kMachineI386, check); });
-  if (!check.problems.empty()) check.facts.clear();
+  CheckImports(image, check);
+  CheckResources(image, check);
+  CheckBlocks(launcher, image, kMachineI386, check);
+  if (!check.faults.empty()) check.facts.clear();
   return check;
 }

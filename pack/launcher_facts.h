@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "pack/fault.h"
+
 struct LauncherCheck {
-  std::vector<std::string> problems;  // one per failed fact
-  std::vector<std::string> facts;     // what it is, when no fact failed
+  std::vector<Fault> faults;       // one per failed fact
+  std::vector<std::string> facts;  // what it is, when no fact failed
 };
 
 LauncherCheck CheckLauncher(std::span<const std::uint8_t> launcher);

@@ -1,7 +1,5 @@
 #include "pack/lesson_rules.h"
 
-#include <cstdio>
-
 namespace {
 
 const char* MachineName(std::uint16_t machine) {
@@ -31,12 +29,6 @@ const char* SubsystemName(std::uint16_t subsystem) {
   }
 }
 
-std::string Hex(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", value);
-  return text;
-}
-
 }  // namespace
 
 std::string MachineText(std::uint16_t machine) {
@@ -44,43 +36,43 @@ std::string MachineText(std::uint16_t machine) {
   return name ? Hex(machine) + " (" + name + ")" : Hex(machine);
 }
 
-std::optional<std::string> HeaderProblem(const PeHeaders& headers, std::size_t file_size) {
-  switch (headers.fault) {
-    case PeFault::kEmpty:
-      return "is empty";
-    case PeFault::kNoMz:
-      return "not a Windows program: no MZ signature at the start";
-    case PeFault::kDosHeaderCut:
-      return "cut short: " + std::to_string(file_size) + " bytes, less than the 64-byte DOS header";
-    case PeFault::kPeOffsetOutOfRange:
-      return "PE header offset (e_lfanew) " + Hex(headers.pe_offset) +
-             " is out of range: the headers would end past the end of the " + std::to_string(file_size) +
-             "-byte file";
-    case PeFault::kNoPeSignature:
-      return "no PE signature (\"PE\\0\\0\") at offset " + Hex(headers.pe_offset);
+std::optional<Fault> HeaderFault(const PeHeaders& headers, std::size_t file_size) {
+  switch (headers.stage) {
+    case PeReadStage::kEmpty:
+      return Fault{"is empty"};
+    case PeReadStage::kNoMz:
+      return Fault{"not a Windows program: no MZ signature at the start"};
+    case PeReadStage::kDosHeaderCut:
+      return Fault{"cut short: " + std::to_string(file_size) + " bytes, less than the 64-byte DOS header"};
+    case PeReadStage::kPeOffsetOutOfRange:
+      return Fault{"PE header offset (e_lfanew) " + Hex(headers.pe_offset) +
+                   " is out of range: the headers would end past the end of the " + std::to_string(file_size) +
+                   "-byte file"};
+    case PeReadStage::kNoPeSignature:
+      return Fault{"no PE signature (\"PE\\0\\0\") at offset " + Hex(headers.pe_offset)};
     default:
       return std::nullopt;
   }
 }
 
-std::optional<std::string> ProgramProblem(std::span<const std::uint8_t> image, std::uint16_t machine) {
+std::optional<Fault> ProgramFault(std::span<const std::uint8_t> image, std::uint16_t machine) {
   const PeHeaders headers = ReadPeHeaders(image);
-  if (auto problem = HeaderProblem(headers, image.size())) return problem;
+  if (auto fault = HeaderFault(headers, image.size())) return fault;
   if (headers.machine != machine) {
-    return "machine is " + MachineText(headers.machine) + ", expected " + MachineText(machine);
+    return Fault{"machine is " + MachineText(headers.machine) + ", expected " + MachineText(machine)};
   }
-  if (headers.fault == PeFault::kOptionalHeaderCut) {
-    return "optional header cut short: it ends before the subsystem field";
+  if (headers.stage == PeReadStage::kOptionalHeaderCut) {
+    return Fault{"optional header cut short: it ends before the subsystem field"};
   }
   const bool pe32 = machine == kMachineI386;
   const std::uint16_t magic = pe32 ? kMagicPe32 : kMagicPe32Plus;
   if (headers.magic != magic) {
-    return "optional header magic is " + Hex(headers.magic) + ", expected " + Hex(magic) +
-           (pe32 ? " (PE32)" : " (PE32+)");
+    return Fault{"optional header magic is " + Hex(headers.magic) + ", expected " + Hex(magic) +
+                 (pe32 ? " (PE32)" : " (PE32+)")};
   }
   if (headers.subsystem != kSubsystemWindowsGui) {
-    return "subsystem is " + std::to_string(headers.subsystem) + " (" + SubsystemName(headers.subsystem) +
-           "), expected 2 (Windows GUI)";
+    return Fault{"subsystem is " + std::to_string(headers.subsystem) + " (" + SubsystemName(headers.subsystem) +
+                 "), expected 2 (Windows GUI)"};
   }
   return std::nullopt;
 }

@@ -1,11 +1,10 @@
 // launcher-pack: a launcher from a stub and a lesson's three files, or the
 // facts of a launcher. See the usage below and the README's "For the site".
+#include <array>
 #include <cstdio>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "pack/file_io.h"
 #include "pack/launcher_facts.h"
@@ -24,37 +23,39 @@ int Usage() {
   return 2;
 }
 
-int Refuse(const std::string& path, const std::string& problem) {
-  std::fprintf(stderr, "%s: %s\n", path.c_str(), problem.c_str());
+int Refuse(const std::string& path, const Fault& fault) {
+  std::fprintf(stderr, "%s: %s\n", path.c_str(), fault.text.c_str());
   return 1;
 }
 
 int Check(const std::string& path) {
-  const InputFile file(path);
-  if (file.problem()) return Refuse(path, *file.problem());
+  InputFile file;
+  if (auto fault = file.Open(path)) return Refuse(path, *fault);
   const LauncherCheck check = CheckLauncher(file.bytes());
-  for (const std::string& problem : check.problems) Refuse(path, problem);
-  if (!check.problems.empty()) return 1;
+  for (const Fault& fault : check.faults) Refuse(path, fault);
+  if (!check.faults.empty()) return 1;
   std::printf("%s: every fact holds\n", path.c_str());
   for (const std::string& fact : check.facts) std::printf("  %s\n", fact.c_str());
   return 0;
 }
 
 int Pack(const std::map<std::string, std::string>& paths) {
-  const char* const inputs[] = {"--stub", "--lesson", "--notice", "--notes"};
+  static constexpr const char* inputs[] = {"--stub", "--lesson", "--notice", "--notes"};
   const std::string& output = paths.at("--output");
-  std::vector<std::unique_ptr<InputFile>> files;
-  for (const char* input : inputs) {
-    const std::string& path = paths.at(input);
-    const InputFile& file = *files.emplace_back(std::make_unique<InputFile>(path));
-    if (file.problem()) return Refuse(path, *file.problem());
+  std::array<InputFile, std::size(inputs)> files;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = paths.at(inputs[i]);
+    if (auto fault = files[i].Open(path)) return Refuse(path, *fault);
     if (SameFile(path, output)) {
-      return Refuse(output, std::string("is the ") + (input + 2) + " input (" + path + "); the output must be a file of its own");
+      return Refuse(output, {std::string("is the ") + (inputs[i] + 2) + " input (" + path +
+                             "); the output must be a file of its own"});
     }
   }
-  const Packed packed = PackLauncher(files[0]->bytes(), {files[1]->bytes(), files[2]->bytes(), files[3]->bytes()});
-  if (packed.problem) return Refuse(paths.at(inputs[static_cast<int>(packed.problem->input)]), packed.problem->text);
-  if (auto problem = WriteWholeFile(output, packed.pieces)) return Refuse(output, *problem);
+  Packed packed;
+  if (auto fault = PackLauncher(files[0].bytes(), {files[1].bytes(), files[2].bytes(), files[3].bytes()}, packed)) {
+    return Refuse(paths.at(inputs[static_cast<int>(fault->input)]), fault->fault);
+  }
+  if (auto fault = WriteWholeFile(output, packed.Pieces())) return Refuse(output, *fault);
   return 0;
 }
 

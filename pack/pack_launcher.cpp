@@ -18,43 +18,38 @@ struct StubLayout {
   std::uint64_t image_end = 0;    // their end in memory
 };
 
-void WriteU16(std::span<std::uint8_t> out, std::size_t offset, std::uint16_t value) {
-  out[offset] = static_cast<std::uint8_t>(value);
-  out[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void WriteU32(std::span<std::uint8_t> out, std::size_t offset, std::uint32_t value) {
-  WriteU16(out, offset, static_cast<std::uint16_t>(value));
-  WriteU16(out, offset + 2, static_cast<std::uint16_t>(value >> 16));
-}
+// Padding comes from one run of zeros; the file alignment is at most 64 KiB.
+constexpr std::array<std::uint8_t, 0x10000> kZeros{};
 
 bool IsPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
-std::optional<std::string> StubProblem(std::span<const std::uint8_t> stub, StubLayout& layout) {
+std::optional<Fault> StubFault(std::span<const std::uint8_t> stub, StubLayout& layout) {
   PeHeaders& h = layout.headers;
   h = ReadPeHeaders(stub);
-  if (auto problem = HeaderProblem(h, stub.size())) return problem;
+  if (auto fault = HeaderFault(h, stub.size())) return fault;
   if (h.machine != kMachineI386 && h.machine != kMachineAmd64) {
-    return "not a launcher stub: its machine is " + MachineText(h.machine) + ", not i386 or amd64";
+    return Fault{"not a launcher stub: its machine is " + MachineText(h.machine) + ", not i386 or amd64"};
   }
-  if (h.fault == PeFault::kOptionalHeaderCut || h.fault == PeFault::kUnknownMagic ||
+  if (h.stage == PeReadStage::kOptionalHeaderCut || h.stage == PeReadStage::kUnknownMagic ||
       h.magic != (h.machine == kMachineI386 ? kMagicPe32 : kMagicPe32Plus)) {
-    return "not a launcher stub: its optional header is cut short or not for its machine";
+    return Fault{"not a launcher stub: its optional header is cut short or not for its machine"};
   }
-  if (h.fault == PeFault::kSectionTableCut) return "not a launcher stub: its section table runs past the end of the file";
+  if (h.stage == PeReadStage::kSectionTableCut) {
+    return Fault{"not a launcher stub: its section table runs past the end of the file"};
+  }
   if (ReadDataDirectory(stub, h, kCertificateDirectory).address != 0) {
-    return "is signed: pack from the unsigned stub (sign the packed launcher)";
+    return Fault{"is signed: pack from the unsigned stub (sign the packed launcher)"};
   }
 
   layout.kept_sections = h.section_count;
   std::optional<std::size_t> blocks_end;  // of an earlier .lesson's data
   for (std::size_t i = 0; i < h.section_count; ++i) {
     const SectionHeader s = ReadSection(stub, h, i);
-    if (s.raw_pointer > stub.size() || stub.size() - s.raw_pointer < s.raw_size) {
-      return "section " + std::string(s.name) + " runs past the end of the file";
+    if (!DataFitsInFile(s, stub.size())) {
+      return Fault{"section " + std::string(s.name) + " runs past the end of the file"};
     }
     if (s.name == kBlockSectionName) {
-      if (i + 1 != h.section_count) return "not a launcher stub: its .lesson section is not the last one";
+      if (i + 1 != h.section_count) return Fault{"not a launcher stub: its .lesson section is not the last one"};
       layout.kept_sections = i;
       blocks_end = s.raw_pointer + s.raw_size;
       break;
@@ -64,18 +59,20 @@ std::optional<std::string> StubProblem(std::span<const std::uint8_t> stub, StubL
         std::max(layout.image_end, std::uint64_t{s.virtual_address} + std::max(s.virtual_size, s.raw_size));
   }
   layout.kept_bytes = std::max<std::size_t>(layout.kept_bytes, h.size_of_headers);
-  if (layout.kept_bytes > stub.size()) return "not a launcher stub: its headers run past the end of the file";
+  if (layout.kept_bytes > stub.size()) {
+    return Fault{"not a launcher stub: its headers run past the end of the file"};
+  }
   if (!HoldsStubMark(stub.first(layout.kept_bytes))) {
-    return "not a launcher stub: it lacks the stub's mark (pack from bin/launcher-stub.exe of a build)";
+    return Fault{"not a launcher stub: it lacks the stub's mark (pack from bin/launcher-stub.exe of a build)"};
   }
   if (!IsPowerOfTwo(h.file_alignment) || !IsPowerOfTwo(h.section_alignment) || h.file_alignment > h.section_alignment ||
       h.file_alignment > 0x10000) {
-    return "not a launcher stub: its file and section alignments are not powers of two, the file's the smaller"
-           " and at most 64 KiB";
+    return Fault{"not a launcher stub: its file and section alignments are not powers of two, the file's the smaller"
+                 " and at most 64 KiB"};
   }
   if (const std::size_t end = blocks_end.value_or(layout.kept_bytes); end != stub.size()) {
-    return "has " + std::to_string(stub.size() - end) +
-           " bytes after its last section (a signature or other appended data); pack from the stub as built";
+    return Fault{"has " + std::to_string(stub.size() - end) +
+                 " bytes after its last section (a signature or other appended data); pack from the stub as built"};
   }
   const std::size_t table_end = h.section_table + kSectionHeaderSize * (layout.kept_sections + 1);
   std::size_t first_data = h.size_of_headers;
@@ -83,14 +80,10 @@ std::optional<std::string> StubProblem(std::span<const std::uint8_t> stub, StubL
     const SectionHeader s = ReadSection(stub, h, i);
     if (s.raw_size != 0) first_data = std::min<std::size_t>(first_data, s.raw_pointer);
   }
-  if (table_end > first_data) return "not a launcher stub: its headers have no room for one more section header";
+  if (table_end > first_data) {
+    return Fault{"not a launcher stub: its headers have no room for one more section header"};
+  }
   return std::nullopt;
-}
-
-Packed Refused(PackInput input, std::string problem) {
-  Packed packed;
-  packed.problem = PackProblem{input, std::move(problem)};
-  return packed;
 }
 
 }  // namespace
@@ -111,24 +104,34 @@ std::uint32_t PeChecksum::Value() const {
   return static_cast<std::uint32_t>(sum + length_);
 }
 
-std::vector<std::uint8_t> JoinedPieces(const Packed& packed) {
-  std::vector<std::uint8_t> joined;
-  for (const auto& piece : packed.pieces) joined.insert(joined.end(), piece.begin(), piece.end());
-  return joined;
+std::vector<std::span<const std::uint8_t>> Packed::Pieces() const {
+  std::vector<std::span<const std::uint8_t>> pieces = {head};
+  auto pad_to = [&](std::uint64_t& at, std::uint64_t end) {
+    while (at < end) {
+      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, kZeros.size()));
+      pieces.push_back(std::span(kZeros).first(size));
+      at += size;
+    }
+  };
+  std::uint64_t at = 0;  // in the section
+  for (std::size_t i = 0; i < kBlockCount; ++i) {
+    pad_to(at, AlignUp(at, kBlockAlignment));
+    pieces.push_back(std::span(block_headers).subspan(kBlockHeaderSize * i, kBlockHeaderSize));
+    pieces.push_back(blocks[i]);
+    at += kBlockHeaderSize + blocks[i].size();
+  }
+  pad_to(at, section_size);
+  return pieces;
 }
 
-Packed PackLauncher(std::span<const std::uint8_t> stub, const BlockContents& blocks) {
+std::optional<PackFault> PackLauncher(std::span<const std::uint8_t> stub, const BlockContents& blocks, Packed& packed) {
   StubLayout layout;
-  if (auto problem = StubProblem(stub, layout)) return Refused(PackInput::kStub, *problem);
+  if (auto fault = StubFault(stub, layout)) return PackFault{PackInput::kStub, *fault};
   const PeHeaders& h = layout.headers;
-  if (auto problem = ProgramProblem(blocks[0], h.machine)) {
-    return Refused(PackInput::kLesson, *problem);
-  }
+  if (auto fault = ProgramFault(blocks[0], h.machine)) return PackFault{PackInput::kLesson, *fault};
   const PackInput documents[] = {PackInput::kNotice, PackInput::kNotes};
   for (std::size_t i = 1; i < kBlockCount; ++i) {
-    if (auto problem = DocumentProblem(blocks[i])) {
-      return Refused(documents[i - 1], *problem);
-    }
+    if (auto fault = DocumentFault(blocks[i])) return PackFault{documents[i - 1], *fault};
   }
 
   // Page-aligned in the file and in memory, so the loader maps every block.
@@ -137,52 +140,33 @@ Packed PackLauncher(std::span<const std::uint8_t> stub, const BlockContents& blo
   const std::uint64_t content = BlockSectionSize(blocks);
   const std::uint64_t raw_size = AlignUp(content, h.file_alignment);
   if (AlignUp(address + content, h.section_alignment) > 0xFFFFFFFF || raw_pointer + raw_size > 0xFFFFFFFF) {
-    return Refused(PackInput::kLesson, "is too large for a launcher (4 GiB in all)");
+    return PackFault{PackInput::kLesson, Fault{"is too large for a launcher (4 GiB in all)"}};
   }
 
-  Packed packed;
   std::vector<std::uint8_t>& head = packed.head;
   head.assign(stub.begin(), stub.begin() + static_cast<std::ptrdiff_t>(layout.kept_bytes));
   head.resize(static_cast<std::size_t>(raw_pointer));
-  const std::size_t header = h.section_table + kSectionHeaderSize * layout.kept_sections;
-  std::fill_n(head.begin() + static_cast<std::ptrdiff_t>(header), kSectionHeaderSize, 0);
-  std::copy(kBlockSectionName.begin(), kBlockSectionName.end(), head.begin() + static_cast<std::ptrdiff_t>(header));
-  WriteU32(head, header + 8, static_cast<std::uint32_t>(content));
-  WriteU32(head, header + 12, static_cast<std::uint32_t>(address));
-  WriteU32(head, header + 16, static_cast<std::uint32_t>(raw_size));
-  WriteU32(head, header + 20, static_cast<std::uint32_t>(raw_pointer));
-  WriteU32(head, header + 36, kBlockSectionCharacteristics);
-  WriteU16(head, h.pe_offset + 4 + 2, static_cast<std::uint16_t>(layout.kept_sections + 1));
+  const SectionHeader section = {.name = kBlockSectionName,
+                                 .virtual_size = static_cast<std::uint32_t>(content),
+                                 .virtual_address = static_cast<std::uint32_t>(address),
+                                 .raw_size = static_cast<std::uint32_t>(raw_size),
+                                 .raw_pointer = static_cast<std::uint32_t>(raw_pointer),
+                                 .characteristics = kBlockSectionCharacteristics};
+  WriteSection(section, std::span(head).subspan(h.section_table + kSectionHeaderSize * layout.kept_sections));
+  WriteU16(head, h.coff_offset + kSectionCountField, static_cast<std::uint16_t>(layout.kept_sections + 1));
   WriteU32(head, h.optional_offset + kSizeOfImageField,
            static_cast<std::uint32_t>(AlignUp(address + content, h.section_alignment)));
   WriteU32(head, h.optional_offset + kCheckSumField, 0);
-
-  // Padding comes from one page of zeros; the file alignment is at most 64 KiB.
-  static constexpr std::array<std::uint8_t, 0x10000> kZeros{};
-  auto pad_to = [&](std::uint64_t& at, std::uint64_t end) {
-    while (at < end) {
-      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, kZeros.size()));
-      packed.pieces.push_back(std::span(kZeros).first(size));
-      at += size;
-    }
-  };
-  packed.block_headers.resize(kBlockHeaderSize * kBlockCount);
-  packed.pieces.push_back(head);
-  std::uint64_t at = 0;  // in the section
   for (std::size_t i = 0; i < kBlockCount; ++i) {
-    pad_to(at, AlignUp(at, kBlockAlignment));
-    const std::span<std::uint8_t> block_header = std::span(packed.block_headers).subspan(kBlockHeaderSize * i, kBlockHeaderSize);
-    WriteBlockHeader(blocks[i], block_header);
-    packed.pieces.push_back(block_header);
-    packed.pieces.push_back(blocks[i]);
-    at += kBlockHeaderSize + blocks[i].size();
+    WriteBlockHeader(blocks[i], std::span(packed.block_headers).subspan(kBlockHeaderSize * i, kBlockHeaderSize));
   }
-  pad_to(at, raw_size);
+  packed.blocks = blocks;
+  packed.section_size = section.raw_size;
 
   if (h.checksum != 0) {
     PeChecksum checksum;
-    for (const auto& piece : packed.pieces) checksum.Add(piece);
+    for (const auto& piece : packed.Pieces()) checksum.Add(piece);
     WriteU32(head, h.optional_offset + kCheckSumField, checksum.Value());
   }
-  return packed;
+  return std::nullopt;
 }

@@ -4,40 +4,40 @@
 // the stub changes but the header fields that describe that section (the
 // section count, the size of the image, the checksum when the stub has one).
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "format/block_section.h"
+#include "pack/fault.h"
 
 enum class PackInput { kStub, kLesson, kNotice, kNotes };
 
-struct PackProblem {
+// The first input found at fault, and what is wrong with it.
+struct PackFault {
   PackInput input;
-  std::string text;
+  Fault fault;
 };
 
-// The launcher as the pieces to write one after the other: the stub's kept
-// bytes with the new header, then each block's header, bytes and padding.
-// The blocks' bytes are not copied: those pieces are the spans given.
+// The launcher's new bytes; the blocks' own bytes are not copied but written
+// from where they were given.
 struct Packed {
-  Packed() = default;
-  Packed(Packed&&) = default;
-  Packed(const Packed&) = delete;  // the pieces point into its own buffers, which a move keeps
+  std::vector<std::uint8_t> head;  // the stub's kept bytes, the new section header, padding up to the blocks
+  std::array<std::uint8_t, kBlockHeaderSize * kBlockCount> block_headers{};
+  BlockContents blocks;
+  std::uint32_t section_size = 0;  // of the blocks' section in the file
 
-  std::optional<PackProblem> problem;  // the first input found at fault
-  std::vector<std::span<const std::uint8_t>> pieces;  // the launcher, when there is none
-  std::vector<std::uint8_t> head;
-  std::vector<std::uint8_t> block_headers;
+  // The launcher as pieces to write one after the other: the head, then
+  // each block's header, bytes and padding. They point into this object and
+  // the blocks given, so they last as long as both do.
+  std::vector<std::span<const std::uint8_t>> Pieces() const;
 };
 
-// The stub, then the blocks in their order: lesson, notice, notes.
-Packed PackLauncher(std::span<const std::uint8_t> stub, const BlockContents& blocks);
-
-// The pieces joined (for the tests: the packer writes them as they are).
-std::vector<std::uint8_t> JoinedPieces(const Packed& packed);
+// The stub, then the blocks in their order: lesson, notice, notes. `packed`
+// is filled only when no input is at fault.
+std::optional<PackFault> PackLauncher(std::span<const std::uint8_t> stub, const BlockContents& blocks, Packed& packed);
 
 // The PE checksum: 16-bit little-endian words summed with the carries folded
 // back in, plus the length, over the image whose checksum field is zero.

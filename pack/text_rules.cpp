@@ -47,36 +47,36 @@ std::size_t FirstNonGbk(std::span<const std::uint8_t> text) {
 
 }  // namespace
 
-std::optional<std::string> DocumentProblem(std::span<const std::uint8_t> text) {
-  if (text.empty()) return "is empty";
+std::optional<Fault> DocumentFault(std::span<const std::uint8_t> text) {
+  if (text.empty()) return Fault{"is empty"};
   if (StartsWith(text, {0xEF, 0xBB, 0xBF})) {
-    return "starts with a UTF-8 byte-order mark (the text must be GBK without BOM)";
+    return Fault{"starts with a UTF-8 byte-order mark (the text must be GBK without BOM)"};
   }
   if (StartsWith(text, {0xFF, 0xFE}) || StartsWith(text, {0xFE, 0xFF})) {
-    return "starts with a UTF-16 byte-order mark (the text must be GBK without BOM)";
+    return Fault{"starts with a UTF-16 byte-order mark (the text must be GBK without BOM)"};
   }
   if (const auto nul = std::find(text.begin(), text.end(), 0); nul != text.end()) {
-    return "has a NUL byte at byte offset " + std::to_string(nul - text.begin());
+    return Fault{"has a NUL byte at byte offset " + std::to_string(nul - text.begin())};
   }
   if (const std::size_t bad = FirstNonGbk(text); bad < text.size()) {
-    return "not valid GBK at byte offset " + std::to_string(bad) + " (bytes " +
-           HexBytes(text.subspan(bad, std::min<std::size_t>(2, text.size() - bad))) + ")";
+    return Fault{"not valid GBK at byte offset " + std::to_string(bad) + " (bytes " +
+                 HexBytes(text.subspan(bad, std::min<std::size_t>(2, text.size() - bad))) + ")"};
   }
   // GBK trail bytes are never CR or LF, so a byte scan finds every line end.
   std::size_t line = 1;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r') {
       if (i + 1 == text.size() || text[i + 1] != '\n') {
-        return "line " + std::to_string(line) + " ends in a bare CR (every line must end in CR LF)";
+        return Fault{"line " + std::to_string(line) + " ends in a bare CR (every line must end in CR LF)"};
       }
       ++line;
       ++i;
     } else if (text[i] == '\n') {
-      return "line " + std::to_string(line) + " ends in a bare LF (every line must end in CR LF)";
+      return Fault{"line " + std::to_string(line) + " ends in a bare LF (every line must end in CR LF)"};
     }
   }
   if (!StartsWith(text.last(1), {'\n'})) {
-    return "the last line (line " + std::to_string(line) + ") does not end in CR LF";
+    return Fault{"the last line (line " + std::to_string(line) + ") does not end in CR LF"};
   }
   return std::nullopt;
 }

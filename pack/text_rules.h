@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
+
+#include "pack/fault.h"
 
 // What is wrong with the text, or nothing when it keeps every rule.
-std::optional<std::string> DocumentProblem(std::span<const std::uint8_t> text);
+std::optional<Fault> DocumentFault(std::span<const std::uint8_t> text);

@@ -12,21 +12,22 @@
 #include "pack/pack_launcher.h"
 #include "pack/text_rules.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/unit/joined_pieces.h"
 
 namespace {
 
 void ReadHeaders(std::span<const std::uint8_t> bytes) {
-  ProgramProblem(bytes, kMachineI386);
-  ProgramProblem(bytes, kMachineAmd64);
+  ProgramFault(bytes, kMachineI386);
+  ProgramFault(bytes, kMachineAmd64);
   const PeHeaders headers = ReadPeHeaders(bytes);
-  if (headers.fault != PeFault::kNone) return;
+  if (headers.stage != PeReadStage::kWhole) return;
   for (std::size_t i = 0; i < headers.section_count; ++i) ReadSection(bytes, headers, i);
   for (std::size_t i = 0; i < headers.directory_count; ++i) ReadDataDirectory(bytes, headers, i);
 }
 
-[[noreturn]] void Broken(const char* promise, const std::vector<std::string>& problems = {}) {
+[[noreturn]] void Broken(const char* promise, const std::vector<Fault>& faults = {}) {
   std::fprintf(stderr, "broken: %s\n", promise);
-  for (const std::string& problem : problems) std::fprintf(stderr, "  %s\n", problem.c_str());
+  for (const Fault& fault : faults) std::fprintf(stderr, "  %s\n", fault.text.c_str());
   std::abort();
 }
 
@@ -39,7 +40,7 @@ bool HasBlockSection(std::span<const std::uint8_t> stub) {
 // memory, and the image's size covers it: what the loader needs.
 void CheckBlockSectionPlace(std::span<const std::uint8_t> launcher) {
   const PeHeaders h = ReadPeHeaders(launcher);
-  if (h.fault != PeFault::kNone || h.section_count == 0) Broken("the packed launcher's headers cannot be read");
+  if (h.stage != PeReadStage::kWhole || h.section_count == 0) Broken("the packed launcher's headers cannot be read");
   const SectionHeader blocks = ReadSection(launcher, h, h.section_count - 1);
   if (blocks.name != kBlockSectionName) Broken("the packed launcher's last section is not .lesson");
   for (std::size_t i = 0; i + 1 < h.section_count; ++i) {
@@ -58,22 +59,24 @@ void CheckBlockSectionPlace(std::span<const std::uint8_t> launcher) {
 
 // What a launcher packed from a stub must be, whatever the stub and blocks.
 void Pack(const PackParts& parts) {
-  const Packed packed = PackLauncher(parts.stub, parts.blocks);
-  if (packed.problem) return;
+  Packed packed;
+  if (PackLauncher(parts.stub, parts.blocks, packed)) return;
   const std::vector<std::uint8_t> launcher = JoinedPieces(packed);
   CheckBlockSectionPlace(launcher);
 
-  const Packed again = PackLauncher(launcher, parts.blocks);
-  if (again.problem) Broken("the packed launcher is refused as a stub", {again.problem->text});
+  Packed again;
+  if (auto fault = PackLauncher(launcher, parts.blocks, again)) {
+    Broken("the packed launcher is refused as a stub", {fault->fault});
+  }
   if (JoinedPieces(again) != launcher) Broken("packed again with the same blocks, the launcher changes");
 
   // A stub whose every fact holds but the blocks' (it has none, or its old
   // ones are good) gives a launcher whose every fact holds.
-  if (ProgramProblem(parts.stub, kMachineI386)) return;
-  const std::size_t stub_problems = CheckLauncher(parts.stub).problems.size();
-  if (stub_problems != (HasBlockSection(parts.stub) ? 0 : 1)) return;
+  if (ProgramFault(parts.stub, kMachineI386)) return;
+  const std::size_t stub_faults = CheckLauncher(parts.stub).faults.size();
+  if (stub_faults != (HasBlockSection(parts.stub) ? 0 : 1)) return;
   const LauncherCheck check = CheckLauncher(launcher);
-  if (!check.problems.empty()) Broken("a good stub packs into a launcher that fails --check", check.problems);
+  if (!check.faults.empty()) Broken("a good stub packs into a launcher that fails --check", check.faults);
 }
 
 }  // namespace
@@ -83,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (input.reader) {
     case FuzzReader::kHeaders: ReadHeaders(input.bytes); break;
     case FuzzReader::kCheck: CheckLauncher(input.bytes); break;
-    case FuzzReader::kText: DocumentProblem(input.bytes); break;
+    case FuzzReader::kText: DocumentFault(input.bytes); break;
     case FuzzReader::kPack: Pack(PackPartsOf(input.bytes)); break;
   }
   return 0;

@@ -19,6 +19,7 @@
 #include "pack/pack_launcher.h"
 #include "pack/sha256.h"
 #include "pack/text_rules.h"
+#include "tests/unit/joined_pieces.h"
 
 namespace {
 
@@ -181,6 +182,7 @@ struct Launcher {
   std::vector<std::pair<std::uint32_t, ResourceKey>> resources = kLauncherResources;
   std::optional<Bytes> lesson = BlockSectionOf({kTutorial, kNotice, kNotes});
   std::uint32_t import_address = kIdata;
+  std::uint32_t resource_address = kRsrc;
   std::string mark = kMark;
   std::uint32_t checksum = 0;
   std::uint32_t certificate_address = 0;
@@ -205,7 +207,7 @@ Bytes LauncherImage(const Launcher& l) {
   Put32(image, directories - 4, 16);
   Put32(image, directories + 8 * 1, l.import_address);
   Put32(image, directories + 8 * 1 + 4, 1);
-  Put32(image, directories + 8 * 2, kRsrc);
+  Put32(image, directories + 8 * 2, l.resource_address);
   Put32(image, directories + 8 * 2 + 4, 1);
   Put32(image, directories + 8 * 4, l.certificate_address);
   image.resize(directories + 16 * 8);
@@ -339,6 +341,8 @@ const BadLauncher kBadLaunchers[] = {
      {"the tutorial image block: subsystem is 3"}},
     {"import table nowhere", LauncherImage({.import_address = 0x900000}),
      {"the imports cannot be read: address 0x900000 lies in no section's data"}},
+    {"resource table nowhere", LauncherImage({.resource_address = 0x900000}),
+     {"the resources cannot be read: address 0x900000 lies in no section's data"}},
     // Each descriptor naming one long run of bytes once cost a copy of it.
     {"a DLL name longer than a path", LauncherImage({.dlls = {"KERNEL32.dll", std::string(261, 'a')}}),
      {"the imports cannot be read: the name at offset 0x1049 is longer than 260 bytes"}},
@@ -379,6 +383,8 @@ const BadStub kBadStubs[] = {
        return b;
      }(), "its .lesson section is not the last one"},
     {"not a PE", Text("#!/bin/sh\n"), "no MZ signature"},
+    {"cut after the headers", Bytes(kStubI386.begin(), kStubI386.begin() + kPage),
+     "section .idata runs past the end of the file"},
 };
 
 }  // namespace

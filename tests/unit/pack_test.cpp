@@ -17,6 +17,9 @@
 #include "pack/sha256.h"
 #include "pack_fixtures.h"
 
+// gtest shows a fault as its line.
+void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.text; }
+
 namespace {
 
 // --- the command ---
@@ -84,9 +87,7 @@ TEST_P(BadInput, IsRefusedWithOneLineNamingItAndNothingWritten) {
   const fs::path bad = work / c.name;
   if (c.bytes) Write(bad, *c.bytes);
   const fs::path stub = File("launcher-stub.exe", c.role == BadFile::kLessonForAmd64 ? kStubAmd64 : kStubI386);
-  const fs::path lesson = c.role == BadFile::kDocument
-                              ? File("lesson.exe", c.role == BadFile::kLessonForAmd64 ? kGoodAmd64 : kTutorial)
-                              : bad;
+  const fs::path lesson = c.role == BadFile::kDocument ? File("lesson.exe", kTutorial) : bad;
   const fs::path notice = c.role == BadFile::kDocument ? bad : File("tougao.txt", kNotice);
   const fs::path notes = File("shuoming.txt", kNotes);
   const fs::path output = File("launcher.exe", Text("an earlier launcher"));
@@ -107,16 +108,16 @@ INSTANTIATE_TEST_SUITE_P(Files, BadInput, testing::ValuesIn(kBadFiles), [](const
 });
 
 TEST(LessonRules, MinimalProgramsPassForTheirOwnMachineWhereverTheirHeadersAre) {
-  EXPECT_EQ(ProgramProblem(kGoodI386, kI386), std::nullopt);
-  EXPECT_EQ(ProgramProblem(kGoodAmd64, kAmd64), std::nullopt);
-  EXPECT_EQ(ProgramProblem(PeImage({.machine = kAmd64, .pe_offset = 0x80}), kAmd64), std::nullopt);
+  EXPECT_EQ(ProgramFault(kGoodI386, kI386), std::nullopt);
+  EXPECT_EQ(ProgramFault(kGoodAmd64, kAmd64), std::nullopt);
+  EXPECT_EQ(ProgramFault(PeImage({.machine = kAmd64, .pe_offset = 0x80}), kAmd64), std::nullopt);
 }
 
 TEST(SampleAssets, KeepTheRulesTheLauncherIsPackedBy) {
   for (const char* path : {LAUNCHER_PACKED_NOTICE, LAUNCHER_PACKED_NOTES}) {
-    EXPECT_EQ(DocumentProblem(ReadBytes(path)), std::nullopt) << path;
+    EXPECT_EQ(DocumentFault(ReadBytes(path)), std::nullopt) << path;
   }
-  EXPECT_EQ(ProgramProblem(ReadBytes(LAUNCHER_PACKED_IMAGE), kI386), std::nullopt);
+  EXPECT_EQ(ProgramFault(ReadBytes(LAUNCHER_PACKED_IMAGE), kI386), std::nullopt);
 }
 
 // --- the facts of a launcher ---
@@ -127,9 +128,9 @@ class LauncherFacts : public testing::TestWithParam<BadLauncher> {};
 
 TEST_P(LauncherFacts, EveryFailedFactIsReported) {
   const LauncherCheck check = CheckLauncher(GetParam().bytes);
-  ASSERT_EQ(check.problems.size(), GetParam().fragments.size()) << testing::PrintToString(check.problems);
-  for (std::size_t i = 0; i < check.problems.size(); ++i) {
-    EXPECT_NE(check.problems[i].find(GetParam().fragments[i]), std::string::npos) << check.problems[i];
+  ASSERT_EQ(check.faults.size(), GetParam().fragments.size()) << testing::PrintToString(check.faults);
+  for (std::size_t i = 0; i < check.faults.size(); ++i) {
+    EXPECT_NE(check.faults[i].text.find(GetParam().fragments[i]), std::string::npos) << check.faults[i].text;
   }
   EXPECT_TRUE(check.facts.empty());
 }
@@ -152,14 +153,14 @@ std::vector<std::string> BlockFacts(const std::vector<Bytes>& blocks) {
 
 TEST(LauncherFacts, ALauncherWithEveryFactHasItsBlocksLengthsAndHashes) {
   const LauncherCheck check = CheckLauncher(kGoodLauncher);
-  EXPECT_EQ(check.problems, std::vector<std::string>{});
+  EXPECT_EQ(check.faults, std::vector<Fault>{});
   const std::vector<std::string> blocks(check.facts.end() - 3, check.facts.end());
   EXPECT_EQ(blocks, BlockFacts({kTutorial, kNotice, kNotes}));
 }
 
 TEST(LauncherFacts, DocumentsSwappedShowInTheirLengthsAndHashes) {
   const LauncherCheck check = CheckLauncher(LauncherImage({.lesson = BlockSectionOf({kTutorial, kNotes, kNotice})}));
-  ASSERT_EQ(check.problems, std::vector<std::string>{});
+  ASSERT_EQ(check.faults, std::vector<Fault>{});
   const std::vector<std::string> blocks(check.facts.end() - 3, check.facts.end());
   EXPECT_EQ(blocks[1], "submission notice: " + std::to_string(kNotes.size()) + " bytes, SHA-256 " + Sha256Hex(kNotes));
 }
@@ -178,21 +179,23 @@ TEST(Sha256, KnownDigests) {
 // --- packing ---
 
 TEST(Packing, GivesALauncherWithEveryFactAndTheBlocksPageAligned) {
-  const Packed packed = PackLauncher(kStubI386, Blocks(kTutorial, kNotice, kNotes));
-  ASSERT_FALSE(packed.problem) << packed.problem->text;
+  Packed packed;
+  const auto fault = PackLauncher(kStubI386, Blocks(kTutorial, kNotice, kNotes), packed);
+  ASSERT_FALSE(fault) << fault->fault.text;
   const Bytes launcher = JoinedPieces(packed);
   EXPECT_EQ(launcher, kGoodLauncher) << "the stub's bytes, the new section header and the blocks";
-  EXPECT_EQ(packed.pieces[2].data(), kTutorial.data()) << "the lesson is written from where it was read";
+  EXPECT_EQ(packed.Pieces()[2].data(), kTutorial.data()) << "the lesson is written from where it was read";
   const LauncherCheck check = CheckLauncher(launcher);
-  EXPECT_EQ(check.problems, std::vector<std::string>{});
+  EXPECT_EQ(check.faults, std::vector<Fault>{});
 }
 
 TEST(Packing, ALauncherPackedAgainGetsTheNewBlocksInPlaceOfItsOwn) {
   const Bytes other_lesson = Joined(kTutorial, Bytes(5000, 1));
-  const Packed once = PackLauncher(kStubI386, Blocks(kTutorial, kNotice, kNotes));
-  const Packed again = PackLauncher(JoinedPieces(once), Blocks(other_lesson, kNotes, kNotice));
-  const Packed direct = PackLauncher(kStubI386, Blocks(other_lesson, kNotes, kNotice));
-  ASSERT_FALSE(again.problem) << again.problem->text;
+  Packed once, again, direct;
+  ASSERT_FALSE(PackLauncher(kStubI386, Blocks(kTutorial, kNotice, kNotes), once));
+  const auto fault = PackLauncher(JoinedPieces(once), Blocks(other_lesson, kNotes, kNotice), again);
+  ASSERT_FALSE(fault) << fault->fault.text;
+  ASSERT_FALSE(PackLauncher(kStubI386, Blocks(other_lesson, kNotes, kNotice), direct));
   EXPECT_EQ(JoinedPieces(again), JoinedPieces(direct));
 }
 
@@ -213,9 +216,9 @@ TEST(Packing, PeChecksumSumsWordsFoldsCarriesAndAddsTheLength) {
 }
 
 TEST(Packing, AStubWithAChecksumGetsTheChecksumOfTheLauncher) {
-  const Packed packed = PackLauncher(LauncherImage({.lesson = std::nullopt, .checksum = 1}),
-                                     Blocks(kTutorial, kNotice, kNotes));
-  ASSERT_FALSE(packed.problem);
+  Packed packed;
+  ASSERT_FALSE(PackLauncher(LauncherImage({.lesson = std::nullopt, .checksum = 1}), Blocks(kTutorial, kNotice, kNotes),
+                            packed));
   const std::size_t field = 0x44 + 20 + 64;
   const Bytes launcher = JoinedPieces(packed);
   PeChecksum checksum;
@@ -228,11 +231,12 @@ void PrintTo(const BadStub& c, std::ostream* os) { *os << c.fault; }
 class StubRefused : public testing::TestWithParam<BadStub> {};
 
 TEST_P(StubRefused, NamesTheStub) {
-  const Packed packed = PackLauncher(GetParam().bytes, Blocks(kTutorial, kNotice, kNotes));
-  ASSERT_TRUE(packed.problem);
-  EXPECT_EQ(packed.problem->input, PackInput::kStub);
-  EXPECT_NE(packed.problem->text.find(GetParam().fragment), std::string::npos) << packed.problem->text;
-  EXPECT_TRUE(packed.pieces.empty());
+  Packed packed;
+  const auto fault = PackLauncher(GetParam().bytes, Blocks(kTutorial, kNotice, kNotes), packed);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->input, PackInput::kStub);
+  EXPECT_NE(fault->fault.text.find(GetParam().fragment), std::string::npos) << fault->fault.text;
+  EXPECT_TRUE(packed.head.empty()) << "no launcher";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stubs, StubRefused, testing::ValuesIn(kBadStubs), [](const auto& info) {
@@ -264,7 +268,10 @@ TEST_F(Command, PacksAndChecksWhatItPacked) {
 }
 
 TEST_F(Command, CheckNamesTheLauncherInEveryLineAndFails) {
-  const fs::path launcher = File("launcher.exe", kBadLaunchers[11].bytes);  // marker 0 in three blocks
+  const auto marker_0 = std::find_if(std::begin(kBadLaunchers), std::end(kBadLaunchers),
+                                     [](const BadLauncher& l) { return std::string_view(l.fault) == "marker 0"; });
+  ASSERT_NE(marker_0, std::end(kBadLaunchers));
+  const fs::path launcher = File("launcher.exe", marker_0->bytes);
   const Result run = LauncherPack({"--check", launcher}, io);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
