@@ -53,6 +53,14 @@ protected:
 
   HWND Focus() const { return FocusOfThread(launcher.ThreadId()); }
   bool FocusInPanel() const { return IsChild(panel, Focus()) != FALSE; }
+  // GetMessage hands the launcher's thread its queued input before any
+  // WM_PAINT (the order its documentation gives), so once the window has
+  // painted what was invalidated after a key press, the key has been handled.
+  void WaitUntilInputHandled() {
+    InvalidateRect(window, nullptr, FALSE);
+    ASSERT_TRUE(WaitUntil([&] { return !GetUpdateRect(window, nullptr, FALSE); }))
+        << "the launcher never painted";
+  }
   HWND FocusAfter(WORD key, bool shift = false) {
     const HWND before = Focus();
     PressKey(key, shift);
@@ -108,7 +116,7 @@ TEST_F(WebPanelInTheWindow, TabMovesOnFromThePanelAndStaysDeeperInside) {
   ASSERT_EQ(Focus(), target) << ClassOf(target);
   for (bool shift : {false, true}) {
     PressKey(VK_TAB, shift);
-    Sleep(300);
+    WaitUntilInputHandled();
     EXPECT_EQ(Focus(), target) << (shift ? "Shift+Tab" : "Tab") << " from " << ClassOf(target);
   }
 }

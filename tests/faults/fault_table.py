@@ -3,7 +3,8 @@
 
 Each test of the suite records its row (the fault, what the launcher did, what
 was lost) in its XML result; the rows follow the order of the suite's source,
-which the build writes to order.txt beside the results. The table replaces
+which the driver's own list of its tests gives: run_fault.sh keeps it in
+order.txt beside the results when ctest lists the tests. The table replaces
 whatever stands between the two markers in the README.
 
 Usage: fault_table.py RESULTS_FOLDER README

@@ -36,14 +36,10 @@ bool LauncherProcess::Start(const char* program) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  // 64-bit Wine under load has refused a start now and then; a user would
-  // start the program again. The error stays in the log.
-  for (int attempt = 0; !CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                                        nullptr, nullptr, &si, &pi);
-       ++attempt) {
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                      &si, &pi)) {
     std::fprintf(stderr, "starting %s failed with error %lu\n", program, GetLastError());
-    if (attempt == 2) return false;
-    Sleep(500);
+    return false;
   }
   AssignProcessToJobObject(job_.get(), pi.hProcess);
   process_.reset(pi.hProcess);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/launcher.h"
+#include "base/owned.h"
 #include "recording_host.h"
 #include "app/main_window_definition.h"
 
@@ -120,22 +121,40 @@ TEST_F(InProcessWindow, WindowHasItsIconsAndFont) {
     EXPECT_EQ(FontOf(Control(name)), GetStockObject(DEFAULT_GUI_FONT)) << name;
 }
 
+// A bitmap in the screen's format selected into a memory DC: a window paints
+// into it through a message and the test reads the pixels back.
+class OffscreenCanvas {
+public:
+  OffscreenCanvas(int width, int height) {
+    const HDC screen = GetDC(nullptr);
+    bitmap_.reset(CreateCompatibleBitmap(screen, width, height));
+    dc_.reset(CreateCompatibleDC(screen));
+    ReleaseDC(nullptr, screen);
+    original_bitmap_ = SelectObject(dc_.get(), bitmap_.get());
+  }
+  // The DC takes its own bitmap back before it goes; the bitmap, declared
+  // first, is deleted last, when nothing holds it.
+  ~OffscreenCanvas() { SelectObject(dc_.get(), original_bitmap_); }
+  OffscreenCanvas(const OffscreenCanvas&) = delete;
+  OffscreenCanvas& operator=(const OffscreenCanvas&) = delete;
+
+  HDC dc() const { return dc_.get(); }
+
+private:
+  Owned<HBITMAP, DeleteObject> bitmap_;
+  Owned<HDC, DeleteDC> dc_;
+  HGDIOBJ original_bitmap_ = nullptr;
+};
+
 // Erasing leaves the background to the window's own painting, so nothing of
 // another colour flashes before it; over the window the pointer is the arrow.
 TEST_F(InProcessWindow, ErasesNothingAndShowsTheArrow) {
   Create(TestWindow({}));
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  const OffscreenCanvas canvas(8, 8);
   const COLORREF marker = RGB(1, 2, 3);
-  SetPixel(dc, 4, 4, marker);
-  SendMessageA(window->hwnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-  EXPECT_EQ(GetPixel(dc, 4, 4), marker) << "the erase painted";
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
+  SetPixel(canvas.dc(), 4, 4, marker);
+  SendMessageA(window->hwnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.dc()), 0);
+  EXPECT_EQ(GetPixel(canvas.dc(), 4, 4), marker) << "the erase painted";
 
   SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   SendMessageA(window->hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(window->hwnd()),
@@ -150,23 +169,16 @@ TEST_F(InProcessWindow, LabelsPaintCaptionInTheirColourOnButtonFace) {
     const HWND w = Control(label.name);
     RECT r;
     GetClientRect(w, &r);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
-    HGDIOBJ old = SelectObject(dc, bitmap);
+    const OffscreenCanvas canvas(r.right, r.bottom);
     // Stands for the label's own WM_PAINT: the same painting, into our DC.
-    SendMessageA(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    SendMessageA(w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
     int text_pixels = 0, face_pixels = 0;
     for (int y = 0; y < r.bottom; ++y)
       for (int x = 0; x < r.right; ++x) {
-        const COLORREF c = GetPixel(dc, x, y);
+        const COLORREF c = GetPixel(canvas.dc(), x, y);
         text_pixels += c == label.text;
         face_pixels += c == GetSysColor(COLOR_BTNFACE);
       }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
     EXPECT_GT(text_pixels, 10) << label.name;
     EXPECT_GT(face_pixels, r.right * r.bottom / 2) << label.name;
   }
