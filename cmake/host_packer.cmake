@@ -1,5 +1,7 @@
 # The packer that runs at build time is a program of the build machine: a
-# cross build makes one with the host's compiler (no Wine while building).
+# cross build makes one with the host's compiler (no Wine while building),
+# of the same version as the Windows packer.
+include(${CMAKE_CURRENT_LIST_DIR}/packer_version.cmake)
 set(LAUNCHER_PACK "" CACHE FILEPATH "A launcher-pack for the build machine to pack with; empty: build one")
 if(LAUNCHER_PACK)
   set(host_pack ${LAUNCHER_PACK})
@@ -10,7 +12,7 @@ else()
   ExternalProject_Add(host_pack
     SOURCE_DIR ${CMAKE_SOURCE_DIR}/pack/host
     BINARY_DIR ${CMAKE_BINARY_DIR}/host-pack
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DLAUNCHER_VERSION=${LAUNCHER_VERSION}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${host_pack})

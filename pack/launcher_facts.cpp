@@ -228,7 +228,7 @@ void CheckImports(Image& image, LauncherCheck& check) {
   if (!foreign.empty()) {
     check.faults.push_back({"imports from DLLs that are not Windows' own: " + Joined(foreign, ", ")});
   }
-  check.facts.push_back("imports: " + Joined(*dlls, " ") + " (Windows' own DLLs only)");
+  check.facts->imports = *dlls;
 }
 
 void CheckResources(Image& image, LauncherCheck& check) {
@@ -251,7 +251,7 @@ void CheckResources(Image& image, LauncherCheck& check) {
     check.faults.push_back({std::string("has no icon group named ") + kIconGroup + " (icon groups found: " +
                             (groups.empty() ? "none" : Joined(groups, ", ")) + ")"});
   }
-  check.facts.push_back(std::string("resources: icon group ") + kIconGroup + ", no manifest, no version resource");
+  check.facts->resources = {groups, types->contains(kManifest), types->contains(kVersion)};
 }
 
 void CheckBlocks(std::span<const std::uint8_t> launcher, const Image& image, std::uint16_t machine,
@@ -273,7 +273,7 @@ void CheckBlocks(std::span<const std::uint8_t> launcher, const Image& image, std
     }
     const auto fault = i == 0 ? ProgramFault(block.data, machine) : DocumentFault(block.data);
     if (fault) check.faults.push_back({"the " + label + " block: " + fault->text});
-    check.facts.push_back(label + ": " + std::to_string(block.data.size()) + " bytes, SHA-256 ");
+    check.facts->blocks.push_back({label, block.data.size(), ""});
   }
   if (walk.end == BlockWalkEnd::kMissing) {
     check.faults.push_back(
@@ -285,7 +285,7 @@ void CheckBlocks(std::span<const std::uint8_t> launcher, const Image& image, std
   if (!check.faults.empty()) return;
   // Hashed last: 15 MB of work, only for a launcher whose every fact holds.
   for (std::size_t i = 0; i < kBlockCount; ++i) {
-    check.facts[check.facts.size() - kBlockCount + i] += Sha256Hex(walk.blocks[i].data);
+    check.facts->blocks[i].sha256 = Sha256Hex(walk.blocks[i].data);
   }
 }
 
@@ -303,10 +303,10 @@ LauncherCheck CheckLauncher(std::span<const std::uint8_t> launcher) {
     check.faults.push_back(*fault);
     return check;
   }
-  check.facts.push_back("program: PE32 for i386, Windows GUI subsystem");
+  check.facts.emplace().program = {"PE32", "i386", "Windows GUI"};
   CheckImports(image, check);
   CheckResources(image, check);
   CheckBlocks(launcher, image, kMachineI386, check);
-  if (!check.faults.empty()) check.facts.clear();
+  if (!check.faults.empty()) check.facts.reset();
   return check;
 }

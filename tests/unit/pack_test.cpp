@@ -10,10 +10,12 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "pack/check_text.h"
 #include "pack/sha256.h"
 #include "pack_fixtures.h"
 
@@ -29,8 +31,9 @@ struct Result {
   std::string out, err;
 };
 
-Result LauncherPack(const std::vector<std::string>& args, const fs::path& scratch) {
-  std::string command = LAUNCHER_PACK;
+Result LauncherPack(const std::vector<std::string>& args, const fs::path& scratch,
+                    const fs::path& program = LAUNCHER_PACK) {
+  std::string command = program.string();
   for (const std::string& a : args) command += " '" + a + "'";
   command += " >'" + (scratch / "stdout").string() + "' 2>'" + (scratch / "stderr").string() + "'";
   const int status = std::system(command.c_str());
@@ -74,6 +77,50 @@ protected:
 
   fs::path dir, io, work;
 };
+
+// What `command` printed on standard output, with the exit status.
+std::pair<int, std::string> Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// The commit these sources are, when they are a git checkout of their own.
+std::optional<std::string> SourceCommit() {
+  const auto [status, out] = Output("git -C '" LAUNCHER_SOURCE_DIR "' rev-parse --show-toplevel HEAD 2>/dev/null");
+  std::istringstream lines(out);
+  std::string top, commit;
+  if (status != 0 || !std::getline(lines, top) || !std::getline(lines, commit)) return std::nullopt;
+  if (fs::weakly_canonical(top) != fs::weakly_canonical(LAUNCHER_SOURCE_DIR)) return std::nullopt;
+  return commit;
+}
+
+std::string VersionLine() {
+  const auto commit = SourceCommit();
+  return std::string("launcher-pack ") + LAUNCHER_VERSION + (commit ? " (commit " + *commit + ")" : " (no git commit)");
+}
+
+// The JSON document in `file`, one value a line (tests/pack/json_lines.py),
+// or a failure when it is not one JSON document.
+std::vector<std::string> JsonLines(const fs::path& file) {
+  const auto [status, out] = Output("'" PYTHON3 "' '" JSON_LINES "' '" + file.string() + "'");
+  EXPECT_EQ(status, 0) << "not one JSON document: " << Slurp(file);
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A value of ASCII text as json.dumps writes it.
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::vector<std::string> PackerLines() {
+  const auto commit = SourceCommit();
+  return {"packer.version=" + Quoted(LAUNCHER_VERSION), "packer.commit=" + (commit ? Quoted(*commit) : "null")};
+}
 
 // --- every way a bad lesson or document is refused ---
 
@@ -132,7 +179,7 @@ TEST_P(LauncherFacts, EveryFailedFactIsReported) {
   for (std::size_t i = 0; i < check.faults.size(); ++i) {
     EXPECT_NE(check.faults[i].text.find(GetParam().fragments[i]), std::string::npos) << check.faults[i].text;
   }
-  EXPECT_TRUE(check.facts.empty());
+  EXPECT_FALSE(check.facts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, LauncherFacts, testing::ValuesIn(kBadLaunchers), [](const auto& info) {
@@ -154,14 +201,16 @@ std::vector<std::string> BlockFacts(const std::vector<Bytes>& blocks) {
 TEST(LauncherFacts, ALauncherWithEveryFactHasItsBlocksLengthsAndHashes) {
   const LauncherCheck check = CheckLauncher(kGoodLauncher);
   EXPECT_EQ(check.faults, std::vector<Fault>{});
-  const std::vector<std::string> blocks(check.facts.end() - 3, check.facts.end());
+  const std::vector<std::string> lines = FactLines(*check.facts);
+  const std::vector<std::string> blocks(lines.end() - 3, lines.end());
   EXPECT_EQ(blocks, BlockFacts({kTutorial, kNotice, kNotes}));
 }
 
 TEST(LauncherFacts, DocumentsSwappedShowInTheirLengthsAndHashes) {
   const LauncherCheck check = CheckLauncher(LauncherImage({.lesson = BlockSectionOf({kTutorial, kNotes, kNotice})}));
   ASSERT_EQ(check.faults, std::vector<Fault>{});
-  const std::vector<std::string> blocks(check.facts.end() - 3, check.facts.end());
+  const std::vector<std::string> lines = FactLines(*check.facts);
+  const std::vector<std::string> blocks(lines.end() - 3, lines.end());
   EXPECT_EQ(blocks[1], "submission notice: " + std::to_string(kNotes.size()) + " bytes, SHA-256 " + Sha256Hex(kNotes));
 }
 
@@ -263,8 +312,8 @@ TEST_F(Command, PacksAndChecksWhatItPacked) {
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_EQ(check.err, "");
   std::string expected = output.string() + ": every fact holds\n";
-  for (const std::string& fact : CheckLauncher(kGoodLauncher).facts) expected += "  " + fact + "\n";
-  EXPECT_EQ(check.out, expected);
+  for (const std::string& fact : FactLines(*CheckLauncher(kGoodLauncher).facts)) expected += "  " + fact + "\n";
+  EXPECT_EQ(check.out, expected + "checked by " + VersionLine() + "\n");
 }
 
 TEST_F(Command, CheckNamesTheLauncherInEveryLineAndFails) {
@@ -331,6 +380,161 @@ TEST_F(Command, AWrongCommandLineGetsTheUsage) {
     const Result run = LauncherPack(line, io);
     EXPECT_EQ(run.status, 2) << testing::PrintToString(line);
     EXPECT_EQ(run.err.rfind("usage: launcher-pack --stub", 0), 0u) << run.err;
+  }
+}
+
+// --- what the command says of itself, and its facts as JSON ---
+
+TEST_F(Command, HelpIsTheUsageOnStandardOutputWithExitZero) {
+  const std::string usage = LauncherPack({}, io).err;
+  for (const char* option : {"--help", "-h"}) {
+    const Result run = LauncherPack({option}, io);
+    EXPECT_EQ(std::make_tuple(run.status, run.out, run.err), std::make_tuple(0, usage, std::string())) << option;
+  }
+}
+
+TEST_F(Command, VersionIsOneLineWithTheReleaseAndTheCommit) {
+  const Result run = LauncherPack({"--version"}, io);
+  EXPECT_EQ(std::make_tuple(run.status, run.out, run.err), std::make_tuple(0, VersionLine() + "\n", std::string()));
+}
+
+TEST_F(Command, CheckEndsWithThePackerThatChecked) {
+  const Result run = LauncherPack({"--check", File("launcher.exe", kGoodLauncher)}, io);
+  EXPECT_EQ(run.status, 0) << run.err;
+  ASSERT_FALSE(run.out.empty());
+  const std::string last_line = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+  EXPECT_EQ(last_line, "checked by " + VersionLine() + "\n");
+}
+
+// Without --stub: launcher-stub.exe in the packer's own folder, the release
+// kit's layout, found also when the packer is started through a link.
+TEST_F(Command, WithoutStubPacksWithTheStubBesideThePacker) {
+  const fs::path kit = work / "kit", elsewhere = work / "bin";
+  fs::create_directories(kit);
+  fs::create_directories(elsewhere);
+  fs::copy_file(LAUNCHER_PACK, kit / "launcher-pack");
+  fs::create_symlink(kit / "launcher-pack", elsewhere / "launcher-pack");
+  const fs::path stub = File("kit/launcher-stub.exe", kStubI386);
+  const fs::path lesson = File("lesson.exe", kTutorial), notice = File("tougao.txt", kNotice),
+                 notes = File("shuoming.txt", kNotes), output = work / "launcher.exe";
+  for (const fs::path& program : {kit / "launcher-pack", elsewhere / "launcher-pack"}) {
+    SCOPED_TRACE(program);
+    fs::remove(output);
+    const Result run =
+        LauncherPack({"--lesson", lesson, "--notice", notice, "--notes", notes, "--output", output}, io, program);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, output.string() + ": packed with the stub beside launcher-pack, " +
+                           fs::canonical(stub).string() + "\n");
+    EXPECT_EQ(ReadBytes(output), kGoodLauncher);
+  }
+}
+
+TEST_F(Command, WithoutStubAndNoneBesideThePackerNamesWhereItLooked) {
+  const fs::path kit = work / "kit";
+  fs::create_directories(kit);
+  fs::copy_file(LAUNCHER_PACK, kit / "launcher-pack");
+  const fs::path lesson = File("lesson.exe", kTutorial), notice = File("tougao.txt", kNotice),
+                 notes = File("shuoming.txt", kNotes);
+  const std::vector<fs::path> before = WorkFiles();
+  const Result run = LauncherPack(
+      {"--lesson", lesson, "--notice", notice, "--notes", notes, "--output", work / "launcher.exe"}, io,
+      kit / "launcher-pack");
+  ExpectRefused(run, fs::canonical(kit) / "launcher-stub.exe", "does not exist");
+  EXPECT_EQ(WorkFiles(), before);
+}
+
+TEST_F(Command, CheckJsonHoldsTheFactsOfAGoodLauncher) {
+  const fs::path launcher = File("launcher.exe", kGoodLauncher);
+  const Result run = LauncherPack({"--check", launcher, "--json"}, io);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::vector<std::string> expected = {"file=" + Quoted(launcher)};
+  for (const std::string& line : PackerLines()) expected.push_back(line);
+  for (const char* line : {"every_fact_holds=true", "program.format=\"PE32\"", "program.machine=\"i386\"",
+                           "program.subsystem=\"Windows GUI\""}) {
+    expected.push_back(line);
+  }
+  for (std::size_t i = 0; i < kLauncherDlls.size(); ++i) {
+    expected.push_back("imports." + std::to_string(i) + "=" + Quoted(kLauncherDlls[i]));
+  }
+  for (const char* line : {"resources.icon_groups.0=\"DEFAULT_ICON\"", "resources.manifest=false",
+                           "resources.version_resource=false"}) {
+    expected.push_back(line);
+  }
+  const std::pair<const char*, const Bytes&> blocks[] = {
+      {"tutorial image", kTutorial}, {"submission notice", kNotice}, {"tutorial notes", kNotes}};
+  for (std::size_t i = 0; i < std::size(blocks); ++i) {
+    const std::string at = "blocks." + std::to_string(i) + ".";
+    expected.push_back(at + "name=" + Quoted(blocks[i].first));
+    expected.push_back(at + "length=" + std::to_string(blocks[i].second.size()));
+    expected.push_back(at + "sha256=" + Quoted(Sha256Hex(blocks[i].second)));
+  }
+  expected.push_back("faults=[]");
+  Write(io / "json", Text(run.out));
+  EXPECT_EQ(JsonLines(io / "json"), expected);
+}
+
+TEST_F(Command, CheckJsonHoldsEveryFaultOfARefusedFile) {
+  const auto marker_0 = std::find_if(std::begin(kBadLaunchers), std::end(kBadLaunchers),
+                                     [](const BadLauncher& l) { return std::string_view(l.fault) == "marker 0"; });
+  ASSERT_NE(marker_0, std::end(kBadLaunchers));
+  const struct {
+    fs::path file;
+    std::vector<std::string> facts;
+  } cases[] = {
+      {File("launcher.exe", marker_0->bytes),
+       {"the tutorial image block's marker is 0, expected 1", "the submission notice block's marker is 0, expected 1",
+        "the tutorial notes block's marker is 0, expected 1"}},
+      {work / "gone.exe", {"does not exist"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Result run = LauncherPack({"--json", "--check", c.file}, io);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> expected = {"file=" + Quoted(c.file)};
+    for (const std::string& line : PackerLines()) expected.push_back(line);
+    for (const char* line :
+         {"every_fact_holds=false", "program=null", "imports=null", "resources=null", "blocks=null"}) {
+      expected.push_back(line);
+    }
+    for (std::size_t i = 0; i < c.facts.size(); ++i) {
+      expected.push_back("faults." + std::to_string(i) + ".file=" + Quoted(c.file));
+      expected.push_back("faults." + std::to_string(i) + ".fact=" + Quoted(c.facts[i]));
+    }
+    Write(io / "json", Text(run.out));
+    EXPECT_EQ(JsonLines(io / "json"), expected);
+  }
+}
+
+// Names as a file system holds them, bytes of any kind: JSON's escapes for
+// quotes, backslashes and control characters, UTF-8 kept, and each byte that
+// is not UTF-8 as the text \xNN. Right: each name as json.dumps writes what
+// was read back.
+TEST_F(Command, CheckJsonEscapesWhatItWrites) {
+  const std::pair<std::string, std::string> names[] = {
+      {"quote\"and\\backslash", "quote\\\"and\\\\backslash"},
+      {"tab\tline\nfeed\x01\x1f", "tab\\tline\\nfeed\\u0001\\u001f"},
+      {"delete\x7f", "delete\\u007f"},
+      {"\xe8\xb7\xaf\xe5\xbe\x84", "\\u8def\\u5f84"},                       // UTF-8 for two Chinese characters
+      {"\xf0\x9f\x98\x80", "\\ud83d\\ude00"},                               // four bytes of UTF-8
+      {"gbk\xc2\xb7\xd6\xd0", "gbk\\u00b7\\\\xd6\\\\xd0"},                  // a GBK pair that is not UTF-8
+      {"\xff\xfe", "\\\\xff\\\\xfe"},                                       // never in UTF-8
+      {"\xc0\x80", "\\\\xc0\\\\x80"},                                       // NUL in two bytes, not UTF-8's shortest
+      {"\xed\xa0\x80", "\\\\xed\\\\xa0\\\\x80"},                            // a UTF-16 surrogate
+      {"\xf4\x90\x80\x80", "\\\\xf4\\\\x90\\\\x80\\\\x80"},                 // past U+10FFFF
+      {"cut\xe8\xb7", "cut\\\\xe8\\\\xb7"},                                 // a sequence cut short
+  };
+  for (const auto& [name, json] : names) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    const Result run = LauncherPack({"--check", (work / name).string(), "--json"}, io);
+    EXPECT_EQ(run.status, 1);
+    Write(io / "json", Text(run.out));
+    const std::vector<std::string> lines = JsonLines(io / "json");
+    const std::string file = Quoted(work.string() + "/" + json);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "file=" + file), lines.end()) << testing::PrintToString(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "faults.0.file=" + file), lines.end());
   }
 }
 

@@ -1,0 +1,26 @@
+#include "pack/check_text.h"
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : separator) + part;
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> FactLines(const HeldFacts& facts) {
+  const ProgramFacts& program = facts.program;
+  const ResourceFacts& resources = facts.resources;
+  std::vector<std::string> lines = {
+      "program: " + program.format + " for " + program.machine + ", " + program.subsystem + " subsystem",
+      "imports: " + Joined(facts.imports, " ") + " (Windows' own DLLs only)",
+      "resources: icon group" + std::string(resources.icon_groups.size() == 1 ? " " : "s ") +
+          Joined(resources.icon_groups, ", ") + (resources.manifest ? ", a manifest" : ", no manifest") +
+          (resources.version_resource ? ", a version resource" : ", no version resource")};
+  for (const BlockFact& block : facts.blocks) {
+    lines.push_back(block.name + ": " + std::to_string(block.length) + " bytes, SHA-256 " + block.sha256);
+  }
+  return lines;
+}

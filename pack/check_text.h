@@ -1,0 +1,10 @@
+#pragma once
+// --check's facts for people: one line a fact, as the command prints them
+// under "every fact holds".
+
+#include <string>
+#include <vector>
+
+#include "pack/launcher_facts.h"
+
+std::vector<std::string> FactLines(const HeldFacts& facts);
