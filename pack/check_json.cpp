@@ -99,7 +99,7 @@ std::string JsonString(std::string_view bytes) {
     const std::size_t length = Utf8Length(bytes, at);
     char escape[8];
     if (length == 0) {
-      std::snprintf(escape, sizeof escape, "\\\\x%02x", static_cast<unsigned>(static_cast<std::uint8_t>(c)));
+      std::snprintf(escape, sizeof escape, "\\\\x%02X", static_cast<unsigned>(static_cast<std::uint8_t>(c)));
       out += escape;
       ++at;
       continue;

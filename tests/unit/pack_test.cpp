@@ -519,12 +519,12 @@ TEST_F(Command, CheckJsonEscapesWhatItWrites) {
       {"delete\x7f", "delete\\u007f"},
       {"\xe8\xb7\xaf\xe5\xbe\x84", "\\u8def\\u5f84"},                       // UTF-8 for two Chinese characters
       {"\xf0\x9f\x98\x80", "\\ud83d\\ude00"},                               // four bytes of UTF-8
-      {"gbk\xc2\xb7\xd6\xd0", "gbk\\u00b7\\\\xd6\\\\xd0"},                  // a GBK pair that is not UTF-8
-      {"\xff\xfe", "\\\\xff\\\\xfe"},                                       // never in UTF-8
-      {"\xc0\x80", "\\\\xc0\\\\x80"},                                       // NUL in two bytes, not UTF-8's shortest
-      {"\xed\xa0\x80", "\\\\xed\\\\xa0\\\\x80"},                            // a UTF-16 surrogate
-      {"\xf4\x90\x80\x80", "\\\\xf4\\\\x90\\\\x80\\\\x80"},                 // past U+10FFFF
-      {"cut\xe8\xb7", "cut\\\\xe8\\\\xb7"},                                 // a sequence cut short
+      {"gbk\xc2\xb7\xd6\xd0", "gbk\\u00b7\\\\xD6\\\\xD0"},                  // a GBK pair that is not UTF-8
+      {"\xff\xfe", "\\\\xFF\\\\xFE"},                                       // never in UTF-8
+      {"\xc0\x80", "\\\\xC0\\\\x80"},                                       // NUL in two bytes, not UTF-8's shortest
+      {"\xed\xa0\x80", "\\\\xED\\\\xA0\\\\x80"},                            // a UTF-16 surrogate
+      {"\xf4\x90\x80\x80", "\\\\xF4\\\\x90\\\\x80\\\\x80"},                 // past U+10FFFF
+      {"cut\xe8\xb7", "cut\\\\xE8\\\\xB7"},                                 // a sequence cut short
   };
   for (const auto& [name, json] : names) {
     SCOPED_TRACE(testing::PrintToString(name));
