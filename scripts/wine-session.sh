@@ -14,6 +14,10 @@
 #   unshare -n bash -c 'ip link set lo up; . scripts/wine-session.sh; ...'
 # WINE_SESSION_TIMEOUT (seconds, default 300) bounds wineboot and each later
 # setup step; raise it where 32-bit code runs under emulation.
+# WINE_SESSION_LOCALE (default zh_CN.UTF-8) is the session's Unix locale, from
+# which Wine takes the ANSI code page: en_US.UTF-8 gives 1252, zh_TW.UTF-8 950
+# (scripts/install-deps.sh generates all three). A wineserver serves one
+# locale: each locale needs a session of its own.
 
 # win32 where this machine runs 32-bit Linux programs (and so 32-bit Wine),
 # win64 where it does not: some virtual machines have no 32-bit user mode.
@@ -70,7 +74,7 @@ wine_session_start() {
     chmod +x "$dir/bin/wine"
     export PATH=$dir/bin:$PATH WINELOADER=/usr/lib/wine/wine64
   fi
-  export LC_ALL=zh_CN.UTF-8 # Wine takes the ANSI code page (936) from the locale
+  export LC_ALL=${WINE_SESSION_LOCALE:-zh_CN.UTF-8} # Wine takes the ANSI code page from the locale
   WINE_SESSION_PREFIX=$WINEPREFIX
 
   if ! wine --version >/dev/null 2>&1; then
