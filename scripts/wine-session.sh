@@ -101,6 +101,19 @@ wine_session_start() {
       return 1
     fi
   done
+  # Windows outside Simplified Chinese still draws Chinese text in its default
+  # GUI font through font linking (SystemLink) and finds 宋体 as SimSun; this
+  # prefix has neither font, so both lead to the Chinese font installed here.
+  if [[ $LC_ALL != zh_CN.* ]]; then
+    local nt='HKLM\Software\Microsoft\Windows NT\CurrentVersion'
+    if ! timeout "$t" wine reg add "$nt\FontLink\SystemLink" /v Tahoma /t REG_MULTI_SZ \
+           /d 'wqy-zenhei.ttc,WenQuanYi Zen Hei' /f >/dev/null 2>&1 ||
+       ! timeout "$t" wine reg add "$nt\FontSubstitutes" /v '宋体' /t REG_SZ /d 'WenQuanYi Zen Hei' /f >/dev/null 2>&1; then
+      echo 'wine_session_start: could not link the Chinese font' >&2
+      wine_session_stop
+      return 1
+    fi
+  fi
   timeout "$t" wineserver -w
 }
 
