@@ -70,31 +70,8 @@ std::wstring MessageOf(HWND box) {
   return message;
 }
 
-// 24-bit pixels of an area of a device context, bottom-up rows as GDI gives them.
-std::vector<BYTE> PixelsOf(HDC source, RECT area) {
-  const int width = area.right - area.left, height = area.bottom - area.top;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  const HDC memory = CreateCompatibleDC(source);
-  const HBITMAP dib = CreateDIBSection(source, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, width, height, source, area.left, area.top, SRCCOPY);
-  GdiFlush();
-  const auto* first = static_cast<const BYTE*>(bits);
-  std::vector<BYTE> pixels(first, first + ((width * 3 + 3) & ~3) * height);
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  return pixels;
-}
-
 // A label of this size, colour and text drawn the way a label draws itself.
-std::vector<BYTE> LabelDrawnWith(const wchar_t* text, int width, int height, COLORREF colour) {
+ScreenCapture LabelDrawnWith(const wchar_t* text, int width, int height, COLORREF colour) {
   const HDC screen = GetDC(nullptr);
   const HDC canvas = CreateCompatibleDC(screen);
   const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
@@ -108,7 +85,7 @@ std::vector<BYTE> LabelDrawnWith(const wchar_t* text, int width, int height, COL
   SetTextColor(canvas, colour);
   DrawTextW(canvas, text, -1, &area, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
   SelectObject(canvas, old_font);
-  std::vector<BYTE> pixels = PixelsOf(canvas, area);
+  const ScreenCapture pixels(area, canvas);
   SelectObject(canvas, old_bitmap);
   DeleteObject(bitmap);
   DeleteDC(canvas);
@@ -148,16 +125,14 @@ TEST_F(UnicodeTexts, TitleClassAndEveryCaption) {
 
 TEST_F(UnicodeTexts, LabelsDrawTheirCaptions) {
   ASSERT_TRUE(BringToFront(window));
-  const HDC screen = GetDC(nullptr);
   for (const LabelLook& label : kLabels) {
     SCOPED_TRACE(label.id);
     RECT place;
     GetWindowRect(GetDlgItem(window, label.id), &place);
     const int width = place.right - place.left, height = place.bottom - place.top;
-    EXPECT_TRUE(PixelsOf(screen, place) == LabelDrawnWith(CaptionOf(label.id), width, height, label.text))
+    EXPECT_TRUE(ScreenCapture(place) == LabelDrawnWith(CaptionOf(label.id), width, height, label.text))
         << "the label shows another text";
   }
-  ReleaseDC(nullptr, screen);
 }
 
 TEST_F(UnicodeTexts, NoticeBoxTextAndCaption) {
