@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/file_name.h"
+#include "base/gbk_text.h"
 #include "base/path_join.h"
 #include "base/win32_owners.h"
 #include "host/virtual_store.h"
@@ -69,13 +70,14 @@ void EmptyFolder(const char* folder) {
   } while (FindNextFileA(search.get(), &found));
 }
 
-// Empty when the shell cannot say.
-void LocalAppDataFolder(char (&folder)[MAX_PATH]) {
-  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) folder[0] = '\0';
+// Empty when the shell cannot say. Wide: the folder holds the user's name,
+// which in the ANSI code page may come back as question marks.
+void LocalAppDataFolder(wchar_t (&folder)[MAX_PATH]) {
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) folder[0] = L'\0';
 }
 
-bool IsFile(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
+bool IsFile(const wchar_t* path) {
+  const DWORD attributes = GetFileAttributesW(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -128,23 +130,27 @@ bool Win32HostServices::RunProgram(const char* path) {
 }
 
 std::intptr_t Win32HostServices::ShellOpen(const char* file, const char* parameters) {
+  // The parameters are a document's path, GBK like the file's name.
+  const WideText<kMaxPath> wide_file(file), wide_parameters(parameters);
+  if (!wide_file || !wide_parameters) return 0;
   // Notepad has a manifest, so Windows never virtualizes it: it looks for the
   // document at the path we wrote, not where our write was redirected.
-  char local_app_data[MAX_PATH] = "";
+  wchar_t local_app_data[MAX_PATH] = L"";
   const bool virtualized = is_virtualized_();
   if (virtualized) LocalAppDataFolder(local_app_data);
-  char store[kMaxPath];
-  const char* parameters_seen = PathAsOtherProgramsSeeIt(parameters, virtualized, local_app_data, IsFile, store);
-  SHELLEXECUTEINFOA execute{};
+  wchar_t store[kMaxPath];
+  const wchar_t* parameters_seen =
+      PathAsOtherProgramsSeeIt(wide_parameters.get(), virtualized, local_app_data, IsFile, store);
+  SHELLEXECUTEINFOW execute{};
   execute.cbSize = sizeof execute;
   // The process handle lets TerminateProcessesByName know this process as ours;
   // no error box of the shell's own, as with ShellExecute.
   execute.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-  execute.lpFile = file;
+  execute.lpFile = wide_file.get();
   execute.lpParameters = parameters_seen;
-  execute.lpDirectory = "";
+  execute.lpDirectory = L"";
   execute.nShow = SW_SHOWNORMAL;
-  ShellExecuteExA(&execute);
+  ShellExecuteExW(&execute);
   if (execute.hProcess) {
     const OwnedHandle process(execute.hProcess);
     Remember(process.get());
@@ -159,7 +165,9 @@ void Win32HostServices::OpenUrl(const char* url) {
 }
 
 int Win32HostServices::ShowMessage(const char* text) {
-  switch (MessageBoxA(nullptr, text, "信息：", MB_OK | MB_TASKMODAL)) {
+  const WideText wide_text(text);
+  if (!wide_text) return 0;
+  switch (MessageBoxW(nullptr, wide_text.get(), WideText("信息：").get(), MB_OK | MB_TASKMODAL)) {
     case IDCANCEL: return 1;
     case IDABORT: return 2;
     case IDRETRY: return 3;

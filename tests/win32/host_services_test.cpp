@@ -404,28 +404,75 @@ TEST_F(HostTest, RemoveNeverFollowsALink) {
 
 namespace {
 
-std::string LocalAppData() {
-  char folder[MAX_PATH] = "";
-  SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+std::wstring LocalAppData() {
+  wchar_t folder[MAX_PATH] = L"";
+  SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
   return folder;
+}
+
+std::string Utf8(const std::wstring& text) {
+  std::string utf8(4 * text.size(), '\0');
+  utf8.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
+                                  static_cast<int>(utf8.size()), nullptr, nullptr));
+  return utf8;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+  std::wstring wide(text.size(), L'\0');
+  wide.resize(MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                  static_cast<int>(wide.size())));
+  return wide;
 }
 
 // A document as the launcher writes it, and the copy Windows would have put in
 // the VirtualStore had it redirected that write.
 struct VirtualizedDocument {
   std::string path = Folder("virtualization") + "\\tougao.txt";
-  std::string store_folder = LocalAppData() + "\\VirtualStore\\hosttest\\virtualization";
-  std::string store_copy = store_folder + "\\tougao.txt";
+  std::wstring store_folder = LocalAppData() + L"\\VirtualStore\\hosttest\\virtualization";
+  std::wstring store_copy = store_folder + L"\\tougao.txt";
 
   VirtualizedDocument() {
     Write(path, "written");
-    DeleteFileA(store_copy.c_str());
+    DeleteFileW(store_copy.c_str());
   }
-  ~VirtualizedDocument() { DeleteFileA(store_copy.c_str()); }
+  ~VirtualizedDocument() { DeleteFileW(store_copy.c_str()); }
   void PlantStoreCopy() const {
-    SHCreateDirectoryExA(nullptr, store_folder.c_str(), nullptr);
-    Write(store_copy, "redirected");
+    SHCreateDirectoryExW(nullptr, store_folder.c_str(), nullptr);
+    const OwnedFile file(CreateFileW(store_copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    WriteFile(file.get(), "redirected", 10, &written, nullptr);
   }
+};
+
+// What a program given this path finds there.
+std::string ReadWide(const std::wstring& path) {
+  const OwnedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  char text[64];
+  DWORD read = 0;
+  return file && ReadFile(file.get(), text, sizeof text, &read, nullptr) ? std::string(text, read) : "";
+}
+
+// Moves the shell's local application-data folder of this user elsewhere
+// while it lives, as a user profile of that name has it.
+class LocalAppDataMovedTo {
+public:
+  explicit LocalAppDataMovedTo(const std::wstring& folder) {
+    DWORD size = sizeof saved_;
+    RegGetValueW(HKEY_CURRENT_USER, kShellFolders, kLocalAppData, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                 &saved_type_, saved_, &size);
+    Set(REG_SZ, folder.c_str());
+  }
+  ~LocalAppDataMovedTo() { Set(saved_type_, saved_); }
+
+private:
+  static constexpr wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  static constexpr wchar_t kLocalAppData[] = L"Local AppData";
+  void Set(DWORD type, const wchar_t* folder) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, kShellFolders, kLocalAppData, type, folder,
+                    static_cast<DWORD>((wcslen(folder) + 1) * sizeof(wchar_t)));
+  }
+  DWORD saved_type_ = REG_EXPAND_SZ;
+  wchar_t saved_[MAX_PATH] = L"%USERPROFILE%\\AppData\\Local";
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -457,7 +504,24 @@ TEST_F(HostTest, VirtualizationOnGivesShellOpenTheVirtualStoreCopyOnlyWhenThere)
   ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 2; })) << Log();
   const std::vector<std::string> started_with = Lines(Log());
   EXPECT_TRUE(started_with[0].ends_with(" " + document.path)) << "no copy in the VirtualStore yet";
-  EXPECT_TRUE(started_with[1].ends_with(" " + document.store_copy)) << started_with[1];
+  EXPECT_TRUE(started_with[1].ends_with(" " + Utf8(document.store_copy))) << started_with[1];
+}
+
+// A user name that the ANSI code page cannot spell (Korean on a Chinese or an
+// English system): the copy is still found, and Notepad is given the path
+// that reaches it.
+TEST_F(HostTest, VirtualStoreOfAUserNameOutsideTheCodePage) {
+  const std::wstring local_app_data = L"C:\\hosttest\\사용자\\AppData\\Local";
+  const LocalAppDataMovedTo moved(local_app_data);
+  Win32HostServices virtualized([] { return true; });
+  const VirtualizedDocument document;
+  ASSERT_TRUE(LocalAppData() == local_app_data) << "the shell took another folder";
+  document.PlantStoreCopy();
+  EXPECT_GT(virtualized.ShellOpen(ProbeProgram().c_str(), document.path.c_str()), 32);
+  ASSERT_TRUE(WaitUntil([&] { return !Log().empty(); }));
+  const std::string line = Lines(Log()).front();
+  EXPECT_TRUE(line.ends_with(" " + Utf8(document.store_copy))) << line;
+  EXPECT_EQ(ReadWide(FromUtf8(line.substr(line.rfind(' ') + 1))), "redirected");
 }
 
 }  // namespace
