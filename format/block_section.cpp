@@ -1,6 +1,6 @@
 #include "format/block_section.h"
 
-#include "format/pe_headers.h"
+#include <algorithm>
 
 BlockWalk WalkBlocks(std::span<const std::uint8_t> section) {
   BlockWalk walk;
@@ -21,6 +21,10 @@ BlockWalk WalkBlocks(std::span<const std::uint8_t> section) {
     offset = static_cast<std::size_t>(AlignUp(data + length, kBlockAlignment));  // at most the section's size, rounded
   }
   return walk;
+}
+
+std::uint32_t BlockSectionLength(const SectionHeader& section) {
+  return section.virtual_size ? std::min(section.virtual_size, section.raw_size) : section.raw_size;
 }
 
 std::size_t BlockSectionSize(const BlockContents& blocks) {

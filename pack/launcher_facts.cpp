@@ -262,9 +262,7 @@ void CheckBlocks(std::span<const std::uint8_t> launcher, const Image& image, std
     check.faults.push_back({"has no .lesson section, where the three blocks belong"});
     return;
   }
-  const std::uint32_t size =
-      section->virtual_size ? std::min(section->virtual_size, section->raw_size) : section->raw_size;
-  const BlockWalk walk = WalkBlocks(launcher.subspan(section->raw_pointer, size));
+  const BlockWalk walk = WalkBlocks(launcher.subspan(section->raw_pointer, BlockSectionLength(*section)));
   for (std::size_t i = 0; i < walk.read; ++i) {
     const std::string label = kBlockLabels[i];
     const StoredBlock& block = walk.blocks[i];
