@@ -20,12 +20,8 @@ extern "C" const std::uint8_t __ImageBase[];
 
 std::span<const std::uint8_t> BlockSection() {
   // The headers' page is mapped whole.
-  const std::span<const std::uint8_t> headers_page(__ImageBase, kHeadersPageSize);
-  const PeHeaders headers = ReadPeHeaders(headers_page);
   SectionHeader section;
-  if (headers.stage != PeReadStage::kWhole || !FindSection(headers_page, headers, kBlockSectionName, section)) {
-    return {};
-  }
+  if (!FindBlockSection({__ImageBase, kHeadersPageSize}, section)) return {};
   return {__ImageBase + section.virtual_address, section.virtual_size};
 }
 

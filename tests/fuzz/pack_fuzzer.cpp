@@ -8,7 +8,7 @@
 
 #include "format/pe_headers.h"
 #include "pack/launcher_facts.h"
-#include "pack/lesson_rules.h"
+#include "pack/program_rules.h"
 #include "pack/pack_launcher.h"
 #include "pack/text_rules.h"
 #include "tests/fuzz/fuzz_input.h"
