@@ -88,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case FuzzReader::kCheck: CheckLauncher(input.bytes); break;
     case FuzzReader::kText: DocumentFault(input.bytes); break;
     case FuzzReader::kPack: Pack(PackPartsOf(input.bytes)); break;
+    // The import and resource walks on files the program rules would stop first.
+    case FuzzReader::kTables: CheckTables(input.bytes); break;
   }
   return 0;
 }
