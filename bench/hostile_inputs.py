@@ -6,13 +6,12 @@ Usage: hostile_inputs.py LAUNCHER_PACK STUB [DIR]
 Writes into DIR (a fresh temporary folder by default, removed after) files of
 64 MiB made to cost the packer the most work: a resource tree whose every
 entry leads back to its root, a million import descriptors, 65,535 sections,
-and a lesson and two documents that keep every rule (packed into STUB, and
-the launcher that gives checked). Runs LAUNCHER_PACK on each under
+and a lesson and a document that keep every rule (each packed into STUB with
+small files beside it; the launcher of the lesson is checked too). Runs LAUNCHER_PACK on each under
 /usr/bin/time and prints its exit status, its first line, the wall time and
 the peak resident memory. The goal: each within 1 s and 64 MiB beyond the
 file itself.
 """
-import os
 import pathlib
 import shutil
 import struct
@@ -25,13 +24,13 @@ PAGE = 0x1000
 EXECUTABLE_32BIT = 0x0102  # an executable image for a 32-bit machine
 
 
-def program(body, sections=1, resource_at=None, import_at=None):
+def program(body, sections=1, resource_at=None, import_at=None, size=SIZE):
     """A PE32 GUI program for i386 whose one section (.data) holds `body` at
-    address 0x1000, padded to SIZE bytes in all; its entry point is there too.
-    `sections` headers in all (copies of that one)."""
+    address 0x1000, padded to `size` bytes in all; its entry point is there
+    too. `sections` headers in all (copies of that one)."""
     table = 0x40 + 24 + 0xE0
     headers = (table + 40 * sections + PAGE - 1) // PAGE * PAGE
-    raw = SIZE - headers
+    raw = size - headers
     out = bytearray(headers)
     out[0:2] = b"MZ"
     struct.pack_into("<I", out, 0x3C, 0x40)
@@ -69,9 +68,9 @@ def many_sections():
     return program(b"", sections=0xFFFF)
 
 
-def document():
+def document(size=SIZE):
     line = "第一行，教程说明。\r\n".encode("gbk")
-    return line * (SIZE // len(line))
+    return line * (size // len(line))
 
 
 def measure(label, command):
@@ -91,21 +90,21 @@ def main():
     folder.mkdir(parents=True, exist_ok=True)
     try:
         files = {"looping-resources.exe": looping_resources(), "million-imports.exe": million_imports(),
-                 "many-sections.exe": many_sections(), "lesson.exe": program(b"\xC3"), "notes.txt": document()}
+                 "many-sections.exe": many_sections(), "lesson.exe": program(b"\xC3"), "notes.txt": document(),
+                 "small-lesson.exe": program(b"\xC3", size=2 * PAGE), "small.txt": document(1024)}
         for name, data in files.items():
             (folder / name).write_bytes(data)
         out = folder / "launcher.exe"
         print(f"each file {SIZE:,} bytes; the goal: 1 s and 64 MiB beyond the file")
         for name in ("looping-resources.exe", "million-imports.exe", "many-sections.exe"):
             measure(f"--check {name}", [pack, "--check", str(folder / name)])
-        measure("pack a 64 MiB lesson", [pack, "--stub", stub, "--lesson", str(folder / "lesson.exe"),
-                                         "--notice", str(folder / "notes.txt"), "--notes",
-                                         str(folder / "notes.txt"), "--output", str(out)])
-        measure("--check that launcher (192 MiB)", [pack, "--check", str(out)])
-        measure("pack the looping file as the lesson", [pack, "--stub", stub, "--lesson",
-                                                        str(folder / "looping-resources.exe"), "--notice",
-                                                        str(folder / "notes.txt"), "--notes",
-                                                        str(folder / "notes.txt"), "--output", str(out)])
+        def pack_command(lesson, notice):
+            return [pack, "--stub", stub, "--lesson", str(folder / lesson), "--notice", str(folder / notice),
+                    "--notes", str(folder / "small.txt"), "--output", str(out)]
+        measure("pack the looping file as a lesson", pack_command("looping-resources.exe", "small.txt"))
+        measure("pack a 64 MiB notice", pack_command("small-lesson.exe", "notes.txt"))
+        measure("pack a 64 MiB lesson", pack_command("lesson.exe", "small.txt"))
+        measure("--check that launcher", [pack, "--check", str(out)])
     finally:
         if len(sys.argv) == 3:
             shutil.rmtree(folder)

@@ -318,7 +318,7 @@ void CheckBlocks(std::span<const std::uint8_t> launcher, std::uint16_t machine, 
     if (block.marker != kBlockMarker) {
       check.faults.push_back({"the " + label + " block's marker is " + std::to_string(block.marker) + ", expected 1"});
     }
-    const auto fault = i == 0 ? ProgramFault(block.data, machine) : DocumentFault(block.data);
+    const auto fault = i == 0 ? GuiProgramFault(block.data, machine) : DocumentFault(block.data);
     if (fault) check.faults.push_back({"the " + label + " block: " + fault->text});
     check.facts.push_back(label + ": " + std::to_string(block.data.size()) + " bytes, SHA-256 ");
   }
@@ -353,7 +353,7 @@ LauncherCheck CheckTables(std::span<const std::uint8_t> launcher) {
 
 LauncherCheck CheckLauncher(std::span<const std::uint8_t> launcher) {
   LauncherCheck check;
-  if (auto fault = ProgramFault(launcher, kMachineI386)) {
+  if (auto fault = GuiProgramFault(launcher, kMachineI386)) {
     check.faults.push_back(*fault);
     return check;
   }

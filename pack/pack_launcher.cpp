@@ -149,7 +149,7 @@ std::optional<PackFault> PackLauncher(std::span<const std::uint8_t> stub, const 
   StubLayout layout;
   if (auto fault = StubFault(stub, layout)) return PackFault{PackInput::kStub, *fault};
   const PeHeaders& h = layout.headers;
-  if (auto fault = ProgramFault(blocks[0], h.machine)) return PackFault{PackInput::kLesson, *fault};
+  if (auto fault = GuiProgramFault(blocks[0], h.machine)) return PackFault{PackInput::kLesson, *fault};
   const PackInput documents[] = {PackInput::kNotice, PackInput::kNotes};
   for (std::size_t i = 1; i < kBlockCount; ++i) {
     if (auto fault = DocumentFault(blocks[i])) return PackFault{documents[i - 1], *fault};

@@ -107,14 +107,20 @@ std::optional<Fault> ProgramFault(std::span<const std::uint8_t> image, std::uint
     return Fault{"optional header magic is " + Hex(headers.magic) + ", expected " + Hex(magic) +
                  (pe32 ? " (PE32)" : " (PE32+)")};
   }
-  if (headers.subsystem != kSubsystemWindowsGui) {
-    return Fault{"subsystem is " + std::to_string(headers.subsystem) + " (" + SubsystemName(headers.subsystem) +
-                 "), expected 2 (Windows GUI)"};
-  }
   if (!(headers.characteristics & kExecutableImage)) {
     return Fault{"is not marked as an executable image (its characteristics are " + Hex(headers.characteristics) +
                  ")"};
   }
   if (headers.characteristics & kDllImage) return Fault{"is a DLL, not a program"};
   return SectionsFault(image, headers);
+}
+
+std::optional<Fault> GuiProgramFault(std::span<const std::uint8_t> image, std::uint16_t machine) {
+  if (auto fault = ProgramFault(image, machine)) return fault;
+  const std::uint16_t subsystem = ReadPeHeaders(image).subsystem;
+  if (subsystem != kSubsystemWindowsGui) {
+    return Fault{"subsystem is " + std::to_string(subsystem) + " (" + SubsystemName(subsystem) +
+                 "), expected 2 (Windows GUI)"};
+  }
+  return std::nullopt;
 }

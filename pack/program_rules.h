@@ -1,5 +1,5 @@
 #pragma once
-// The program rules: what a file must be for Windows to start it as a GUI
+// The program rules: what a file must be for Windows to start it as a
 // program for a given machine. They judge the lesson (for the stub's
 // machine), the stub and the launcher alike.
 
@@ -23,7 +23,11 @@ std::optional<Fault> HeaderFault(const PeHeaders& headers, std::size_t file_size
 std::string MachineText(std::uint16_t machine);
 
 // What is wrong with `image` as a program for `machine`, or nothing: its
-// headers, machine, optional header and subsystem; an executable image and
-// not a DLL; the section table and every section's data inside the file; the
-// entry point inside a section; the size of the image covering the sections.
+// headers, machine and optional header; an executable image and not a DLL;
+// the section table and every section's data inside the file; the entry
+// point inside a section; the size of the image covering the sections. The
+// stub is judged by these alone (the bench builds console stubs).
 std::optional<Fault> ProgramFault(std::span<const std::uint8_t> image, std::uint16_t machine);
+
+// The same, for a Windows GUI program: the lesson and the launcher.
+std::optional<Fault> GuiProgramFault(std::span<const std::uint8_t> image, std::uint16_t machine);

@@ -17,8 +17,8 @@
 namespace {
 
 void ReadHeaders(std::span<const std::uint8_t> bytes) {
-  ProgramFault(bytes, kMachineI386);
-  ProgramFault(bytes, kMachineAmd64);
+  GuiProgramFault(bytes, kMachineI386);
+  GuiProgramFault(bytes, kMachineAmd64);
   const PeHeaders headers = ReadPeHeaders(bytes);
   if (headers.stage != PeReadStage::kWhole) return;
   for (std::size_t i = 0; i < headers.section_count; ++i) ReadSection(bytes, headers, i);
@@ -72,7 +72,7 @@ void Pack(const PackParts& parts) {
 
   // A stub whose every fact holds but the blocks' (it has none, or its old
   // ones are good) gives a launcher whose every fact holds.
-  if (ProgramFault(parts.stub, kMachineI386)) return;
+  if (GuiProgramFault(parts.stub, kMachineI386)) return;
   const std::size_t stub_faults = CheckLauncher(parts.stub).faults.size();
   if (stub_faults != (HasBlockSection(parts.stub) ? 0 : 1)) return;
   const LauncherCheck check = CheckLauncher(launcher);

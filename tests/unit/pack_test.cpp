@@ -116,16 +116,16 @@ INSTANTIATE_TEST_SUITE_P(Files, BadInput, testing::ValuesIn(kBadFiles), [](const
 });
 
 TEST(LessonRules, MinimalProgramsPassForTheirOwnMachineWhereverTheirHeadersAre) {
-  EXPECT_EQ(ProgramFault(kGoodI386, kI386), std::nullopt);
-  EXPECT_EQ(ProgramFault(kGoodAmd64, kAmd64), std::nullopt);
-  EXPECT_EQ(ProgramFault(PeImage({.machine = kAmd64, .pe_offset = 0x80}), kAmd64), std::nullopt);
+  EXPECT_EQ(GuiProgramFault(kGoodI386, kI386), std::nullopt);
+  EXPECT_EQ(GuiProgramFault(kGoodAmd64, kAmd64), std::nullopt);
+  EXPECT_EQ(GuiProgramFault(PeImage({.machine = kAmd64, .pe_offset = 0x80}), kAmd64), std::nullopt);
 }
 
 TEST(SampleAssets, KeepTheRulesTheLauncherIsPackedBy) {
   for (const char* path : {LAUNCHER_PACKED_NOTICE, LAUNCHER_PACKED_NOTES}) {
     EXPECT_EQ(DocumentFault(ReadBytes(path)), std::nullopt) << path;
   }
-  EXPECT_EQ(ProgramFault(ReadBytes(LAUNCHER_PACKED_IMAGE), kI386), std::nullopt);
+  EXPECT_EQ(GuiProgramFault(ReadBytes(LAUNCHER_PACKED_IMAGE), kI386), std::nullopt);
 }
 
 // --- the facts of a launcher ---
