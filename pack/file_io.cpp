@@ -66,6 +66,30 @@ Fault TooLargeForMemory(std::uint64_t size) {
   return {"cannot be read: its " + std::to_string(size) + " bytes do not fit in memory"};
 }
 
+// Reads a file said to hold `size` bytes into `data` (left as it was on a
+// fault) through `read_some(into, want, done)`, which sets the count read (0
+// at the end) or gives a fault. One byte more is asked for at the end, to see
+// a file that grew.
+template <typename ReadSome>
+std::optional<Fault> ReadWhole(std::uint64_t size, ReadSome read_some, std::unique_ptr<std::uint8_t[]>& data) {
+  std::unique_ptr<std::uint8_t[]> buffer = BufferFor(size);
+  if (!buffer) return TooLargeForMemory(size);
+  std::uint64_t got = 0;
+  std::uint8_t probe;
+  for (;;) {
+    std::uint8_t* into = got < size ? buffer.get() + got : &probe;
+    const std::size_t want = got < size ? static_cast<std::size_t>(std::min<std::uint64_t>(size - got, 1u << 30)) : 1;
+    std::size_t done = 0;
+    if (auto fault = read_some(into, want, done)) return fault;
+    if (done == 0) break;
+    got += done;
+    if (got > size) break;
+  }
+  if (got != size) return ChangedWhileRead(size, got);
+  data = std::move(buffer);
+  return std::nullopt;
+}
+
 #if defined(_WIN32)
 
 std::string ErrorText(DWORD error) {
@@ -200,23 +224,16 @@ std::optional<Fault> InputFile::Open(const std::string& path) {
   if (auto kind = NonFileKind(in.get())) return NotAFile(*kind);
   LARGE_INTEGER size;
   if (!GetFileSizeEx(in.get(), &size)) return ReadFault(false, ErrorText(GetLastError()));
-  const std::uint64_t expected = static_cast<std::uint64_t>(size.QuadPart);
-  std::unique_ptr<std::uint8_t[]> data = BufferFor(expected);
-  if (!data) return TooLargeForMemory(expected);
-  std::uint64_t got = 0;
-  std::uint8_t probe;  // one byte past the size, to see a file that grew
-  for (;;) {
-    std::uint8_t* into = got < expected ? data.get() + got : &probe;
-    const DWORD want = got < expected ? static_cast<DWORD>(std::min<std::uint64_t>(expected - got, 1u << 30)) : 1;
-    DWORD done = 0;
-    if (!ReadFile(in.get(), into, want, &done, nullptr)) return ReadFault(false, ErrorText(GetLastError()));
-    if (done == 0) break;
-    got += done;
-    if (got > expected) break;
-  }
-  if (got != expected) return ChangedWhileRead(expected, got);
-  data_ = std::move(data);
-  size_ = static_cast<std::size_t>(expected);
+  const auto read_some = [&](std::uint8_t* into, std::size_t want, std::size_t& done) -> std::optional<Fault> {
+    DWORD read = 0;
+    if (!ReadFile(in.get(), into, static_cast<DWORD>(want), &read, nullptr)) {
+      return ReadFault(false, ErrorText(GetLastError()));
+    }
+    done = read;
+    return std::nullopt;
+  };
+  if (auto fault = ReadWhole(static_cast<std::uint64_t>(size.QuadPart), read_some, data_)) return fault;
+  size_ = static_cast<std::size_t>(size.QuadPart);
   return std::nullopt;
 }
 
@@ -273,24 +290,16 @@ std::optional<Fault> InputFile::Open(const std::string& path) {
   const OwnedFile in(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!in || fstat(in.get(), &info) != 0) return ReadFault(errno == ENOENT, ErrorText(errno));
   if (auto kind = NonFileKind(info.st_mode)) return NotAFile(*kind);
-  const std::uint64_t expected = static_cast<std::uint64_t>(info.st_size);
-  std::unique_ptr<std::uint8_t[]> data = BufferFor(expected);
-  if (!data) return TooLargeForMemory(expected);
-  std::uint64_t got = 0;
-  std::uint8_t probe;  // one byte past the size, to see a file that grew
-  for (;;) {
-    std::uint8_t* into = got < expected ? data.get() + got : &probe;
-    const std::size_t want = got < expected ? static_cast<std::size_t>(std::min<std::uint64_t>(expected - got, 1u << 30)) : 1;
-    const ssize_t done = read(in.get(), into, want);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) return ReadFault(false, ErrorText(errno));
-    if (done == 0) break;
-    got += static_cast<std::uint64_t>(done);
-    if (got > expected) break;
-  }
-  if (got != expected) return ChangedWhileRead(expected, got);
-  data_ = std::move(data);
-  size_ = static_cast<std::size_t>(expected);
+  const auto read_some = [&](std::uint8_t* into, std::size_t want, std::size_t& done) -> std::optional<Fault> {
+    ssize_t read_now;
+    do read_now = read(in.get(), into, want);
+    while (read_now < 0 && errno == EINTR);
+    if (read_now < 0) return ReadFault(false, ErrorText(errno));
+    done = static_cast<std::size_t>(read_now);
+    return std::nullopt;
+  };
+  if (auto fault = ReadWhole(static_cast<std::uint64_t>(info.st_size), read_some, data_)) return fault;
+  size_ = static_cast<std::size_t>(info.st_size);
   return std::nullopt;
 }
 
