@@ -27,6 +27,12 @@ std::uint32_t BlockSectionLength(const SectionHeader& section) {
   return section.virtual_size ? std::min(section.virtual_size, section.raw_size) : section.raw_size;
 }
 
+bool FindBlockSection(std::span<const std::uint8_t> image, SectionHeader& found) {
+  const std::span<const std::uint8_t> headers_page = image.first(std::min(image.size(), kHeadersPageSize));
+  const PeHeaders headers = ReadPeHeaders(headers_page);
+  return headers.stage == PeReadStage::kWhole && FindSection(headers_page, headers, kBlockSectionName, found);
+}
+
 std::size_t BlockSectionSize(const BlockContents& blocks) {
   std::size_t size = 0;
   for (const auto& block : blocks) {

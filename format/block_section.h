@@ -42,6 +42,13 @@ BlockWalk WalkBlocks(std::span<const std::uint8_t> section);
 // maps beyond the file's bytes is its own zero fill, never a packed block.
 std::uint32_t BlockSectionLength(const SectionHeader& section);
 
+// The blocks' section of an image (the file, or the image as the loader
+// mapped it) as the launcher finds it: through the section headers within the
+// first kHeadersPageSize bytes, the only part of the headers it reads. A
+// packer and a checker that look anywhere else would pass a launcher whose
+// buttons find no blocks.
+bool FindBlockSection(std::span<const std::uint8_t> image, SectionHeader& found);
+
 using BlockContents = std::array<std::span<const std::uint8_t>, kBlockCount>;
 
 // The size of the section's data holding these blocks.

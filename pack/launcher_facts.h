@@ -22,3 +22,8 @@ struct LauncherCheck {
 };
 
 LauncherCheck CheckLauncher(std::span<const std::uint8_t> launcher);
+
+// The imports' and the resources' facts alone, on any file whose headers can
+// be read, whether or not it keeps the program rules: each walk bounded by a
+// named limit that a refused file's line names.
+LauncherCheck CheckTables(std::span<const std::uint8_t> launcher);

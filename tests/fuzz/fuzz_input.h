@@ -13,8 +13,8 @@
 #include "format/block_section.h"
 #include "format/pe_headers.h"
 
-enum class FuzzReader : std::uint8_t { kHeaders, kCheck, kText, kPack };
-inline constexpr std::size_t kFuzzReaderCount = 4;
+enum class FuzzReader : std::uint8_t { kHeaders, kCheck, kText, kPack, kTables };
+inline constexpr std::size_t kFuzzReaderCount = 5;
 
 struct FuzzInput {
   FuzzReader reader;

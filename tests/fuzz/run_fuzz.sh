@@ -19,7 +19,11 @@ touch "$dir/run-start"
 
 fuzzer=$dir/build/pack_fuzzer
 status=0
-UBSAN_OPTIONS=print_stacktrace=1 "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+# The limits an input must keep: a second and 256 MB each, where a walk that
+# grew as the square of a file's entries once took seconds and gigabytes.
+# AddressSanitizer holds freed memory back (256 MB by default) to catch late
+# uses; a smaller hold keeps the limit on the packer's own memory.
+ASAN_OPTIONS=quarantine_size_mb=32 UBSAN_OPTIONS=print_stacktrace=1 "$fuzzer" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=256 \
   -dict="$here/pack.dict" -artifact_prefix="$dir/findings/" -print_final_stats=1 \
   "$dir/corpus" "$dir/seeds" || status=$?
 if ((status != 0)); then

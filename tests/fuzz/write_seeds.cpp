@@ -50,8 +50,14 @@ int main(int argc, char** argv) {
   for (const Bytes& program : {kGoodI386, kGoodAmd64, kTutorial, lesson}) seeds.Add(FuzzReader::kHeaders, program);
   for (const Bytes& text : {kNotice, kNotes, notice, notes}) seeds.Add(FuzzReader::kText, text);
 
-  for (const BadLauncher& launcher : kBadLaunchers) seeds.Add(FuzzReader::kCheck, launcher.bytes);
-  for (const Bytes& launcher : {kGoodLauncher, kStubI386}) seeds.Add(FuzzReader::kCheck, launcher);
+  for (const BadLauncher& launcher : kBadLaunchers) {
+    seeds.Add(FuzzReader::kCheck, launcher.bytes);
+    seeds.Add(FuzzReader::kTables, launcher.bytes);
+  }
+  for (const Bytes& launcher : {kGoodLauncher, kStubI386}) {
+    seeds.Add(FuzzReader::kCheck, launcher);
+    seeds.Add(FuzzReader::kTables, launcher);
+  }
 
   const BlockContents good = Blocks(kTutorial, kNotice, kNotes);
   for (const BadStub& stub : kBadStubs) seeds.AddInput(PackFuzzInput(stub.bytes, good));

@@ -2,7 +2,8 @@
 # The Windows packer, run under Wine, packs the build's assets into the very
 # bytes the build packed with the build machine's packer, refuses a bad input
 # and an output that is an input with one line and no output file, and a
-# shipped (i386) launcher passes its --check.
+# shipped (i386) launcher passes its --check. What is no file (a device, a
+# FIFO) is neither read, waited on nor replaced.
 # Usage: windows_packer.sh BIN_DIR LESSON NOTICE NOTES i386|amd64
 set -euo pipefail
 bin=$1 lesson=$2 notice=$3 notes=$4 machine=$5
@@ -14,22 +15,31 @@ wine "$bin/launcher-pack.exe" --stub "Z:$bin/launcher-stub.exe" --lesson "Z:$les
 cmp "$bin/launcher.exe" "$out"
 rm -f "$out"
 
-refused() {  # refused FILE ARGS...: exit 1, a line naming FILE, no output file
+refused() {  # refused NAME ARGS...: exit 1, a line naming NAME as given, no output file
   local file=$1 errors
   shift
-  if errors=$(wine "$bin/launcher-pack.exe" "$@" 2>&1 >/dev/null); then
+  if errors=$(timeout 60 wine "$bin/launcher-pack.exe" "$@" 2>&1 >/dev/null); then
     echo "packed: $*" >&2
     exit 1
   fi
-  grep -F "Z:$file: " <<<"$errors" >/dev/null || { echo "no line names $file: $errors" >&2; exit 1; }
+  grep -F "$file: " <<<"$errors" >/dev/null || { echo "no line names $file: $errors" >&2; exit 1; }
   [[ ! -e $out ]] || { echo "$out was left behind" >&2; exit 1; }
 }
-refused "$lesson" --stub "Z:$bin/launcher-stub.exe" --lesson "Z:$lesson" \
+refused "Z:$lesson" --stub "Z:$bin/launcher-stub.exe" --lesson "Z:$lesson" \
   --notice "Z:$lesson" --notes "Z:$notes" --output "Z:$out"
 ln -f "$notice" "$out.link"
-refused "$out.link" --stub "Z:$bin/launcher-stub.exe" --lesson "Z:$lesson" \
+refused "Z:$out.link" --stub "Z:$bin/launcher-stub.exe" --lesson "Z:$lesson" \
   --notice "Z:$notice" --notes "Z:$notes" --output "Z:$out.link"
 rm -f "$out.link"
+refused NUL --stub "Z:$bin/launcher-stub.exe" --lesson "Z:$lesson" --notice NUL --notes "Z:$notes" --output "Z:$out"
+refused NUL --stub "Z:$bin/launcher-stub.exe" --lesson "Z:$lesson" --notice "Z:$notice" --notes "Z:$notes" --output NUL
+rm -f "$out.fifo"
+mkfifo "$out.fifo"
+refused "Z:$out.fifo" --check "Z:$out.fifo"
+refused "Z:$out.fifo" --stub "Z:$bin/launcher-stub.exe" --lesson "Z:$lesson" --notice "Z:$notice" --notes "Z:$notes" \
+  --output "Z:$out.fifo"
+[[ -p $out.fifo ]] || { echo "$out.fifo was replaced" >&2; exit 1; }
+rm -f "$out.fifo"
 if [[ $machine == i386 ]]; then
   wine "$bin/launcher-pack.exe" --check "Z:$bin/launcher.exe"
 fi
