@@ -254,13 +254,14 @@ void CheckResources(Image& image, LauncherCheck& check) {
   check.facts.push_back(std::string("resources: icon group ") + kIconGroup + ", no manifest, no version resource");
 }
 
-void CheckBlocks(std::span<const std::uint8_t> launcher, const Image& image, std::uint16_t machine,
-                 LauncherCheck& check) {
+// Returns the lesson's bytes when every fact holds.
+std::span<const std::uint8_t> CheckBlocks(std::span<const std::uint8_t> launcher, const Image& image,
+                                          std::uint16_t machine, LauncherCheck& check) {
   const auto section = std::find_if(image.sections().begin(), image.sections().end(),
                                     [](const SectionHeader& s) { return s.name == kBlockSectionName; });
   if (section == image.sections().end()) {
     check.faults.push_back({"has no .lesson section, where the three blocks belong"});
-    return;
+    return {};
   }
   const std::uint32_t size =
       section->virtual_size ? std::min(section->virtual_size, section->raw_size) : section->raw_size;
@@ -282,11 +283,12 @@ void CheckBlocks(std::span<const std::uint8_t> launcher, const Image& image, std
     check.faults.push_back({std::string("the ") + kBlockLabels[walk.read] + " block's length " +
                             std::to_string(walk.overrun_length) + " runs past the end of .lesson"});
   }
-  if (!check.faults.empty()) return;
+  if (!check.faults.empty()) return {};
   // Hashed last: 15 MB of work, only for a launcher whose every fact holds.
   for (std::size_t i = 0; i < kBlockCount; ++i) {
     check.facts[check.facts.size() - kBlockCount + i] += Sha256Hex(walk.blocks[i].data);
   }
+  return walk.blocks[0].data;
 }
 
 }  // namespace
@@ -306,7 +308,17 @@ LauncherCheck CheckLauncher(std::span<const std::uint8_t> launcher) {
   check.facts.push_back("program: PE32 for i386, Windows GUI subsystem");
   CheckImports(image, check);
   CheckResources(image, check);
-  CheckBlocks(launcher, image, kMachineI386, check);
-  if (!check.faults.empty()) check.facts.clear();
+  const std::span<const std::uint8_t> lesson = CheckBlocks(launcher, image, kMachineI386, check);
+  check.signature_fault = SignatureFault(launcher, check.signature);
+  if (check.signature_fault) check.faults.push_back(*check.signature_fault);
+  if (!check.faults.empty()) {
+    check.facts.clear();
+    return check;
+  }
+  check.lesson_signature_fault = SignatureFault(lesson, check.lesson_signature);
+  // Before the blocks' lines, which end the list as a site compares them.
+  const std::vector<std::string> lines =
+      SignatureLines(check.signature, check.lesson_signature, check.lesson_signature_fault);
+  check.facts.insert(check.facts.end() - kBlockCount, lines.begin(), lines.end());
   return check;
 }

@@ -10,6 +10,7 @@
 #include "pack/launcher_facts.h"
 #include "pack/lesson_rules.h"
 #include "pack/pack_launcher.h"
+#include "pack/signature_facts.h"
 #include "pack/text_rules.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/unit/joined_pieces.h"
@@ -88,6 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case FuzzReader::kCheck: CheckLauncher(input.bytes); break;
     case FuzzReader::kText: DocumentFault(input.bytes); break;
     case FuzzReader::kPack: Pack(PackPartsOf(input.bytes)); break;
+    case FuzzReader::kSignature: {
+      SignedDigest signed_digest;
+      SignedDigestFault(input.bytes, signed_digest);
+      break;
+    }
   }
   return 0;
 }
