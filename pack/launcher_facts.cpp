@@ -296,8 +296,10 @@ void CheckResources(Image& image, LauncherCheck& check) {
   check.facts.push_back("resources: icon group " + KeyText(kIconGroup) + ", no manifest, no version resource");
 }
 
-// On a launcher that keeps the program rules: every section's data is in the file.
-void CheckBlocks(std::span<const std::uint8_t> launcher, std::uint16_t machine, LauncherCheck& check) {
+// On a launcher that keeps the program rules: every section's data is in the
+// file. Returns the lesson's bytes when every fact holds.
+std::span<const std::uint8_t> CheckBlocks(std::span<const std::uint8_t> launcher, std::uint16_t machine,
+                                          LauncherCheck& check) {
   SectionHeader section;
   if (!FindBlockSection(launcher, section)) {
     SectionHeader anywhere;
@@ -307,7 +309,7 @@ void CheckBlocks(std::span<const std::uint8_t> launcher, std::uint16_t machine, 
                                        " bytes, the only part of the headers the launcher reads: it would find no "
                                        "blocks"}
                                : Fault{"has no .lesson section, where the three blocks belong"});
-    return;
+    return {};
   }
   const BlockWalk walk = WalkBlocks(launcher.subspan(section.raw_pointer, BlockSectionLength(section)));
   for (std::size_t i = 0; i < walk.read; ++i) {
@@ -327,11 +329,12 @@ void CheckBlocks(std::span<const std::uint8_t> launcher, std::uint16_t machine, 
     check.faults.push_back({std::string("the ") + kBlockLabels[walk.read] + " block's length " +
                             std::to_string(walk.overrun_length) + " runs past the end of .lesson"});
   }
-  if (!check.faults.empty()) return;
+  if (!check.faults.empty()) return {};
   // Hashed last: 15 MB of work, only for a launcher whose every fact holds.
   for (std::size_t i = 0; i < kBlockCount; ++i) {
     check.facts[check.facts.size() - kBlockCount + i] += Sha256Hex(walk.blocks[i].data);
   }
+  return walk.blocks[0].data;
 }
 
 }  // namespace
@@ -357,7 +360,17 @@ LauncherCheck CheckLauncher(std::span<const std::uint8_t> launcher) {
   }
   check = CheckTables(launcher);
   check.facts.insert(check.facts.begin(), "program: PE32 for i386, Windows GUI subsystem");
-  CheckBlocks(launcher, kMachineI386, check);
-  if (!check.faults.empty()) check.facts.clear();
+  const std::span<const std::uint8_t> lesson = CheckBlocks(launcher, kMachineI386, check);
+  check.signature_fault = SignatureFault(launcher, check.signature);
+  if (check.signature_fault) check.faults.push_back(*check.signature_fault);
+  if (!check.faults.empty()) {
+    check.facts.clear();
+    return check;
+  }
+  check.lesson_signature_fault = SignatureFault(lesson, check.lesson_signature);
+  // Before the blocks' lines, which end the list as a site compares them.
+  const std::vector<std::string> lines =
+      SignatureLines(check.signature, check.lesson_signature, check.lesson_signature_fault);
+  check.facts.insert(check.facts.end() - kBlockCount, lines.begin(), lines.end());
   return check;
 }

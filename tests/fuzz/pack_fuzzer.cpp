@@ -10,6 +10,7 @@
 #include "pack/launcher_facts.h"
 #include "pack/program_rules.h"
 #include "pack/pack_launcher.h"
+#include "pack/signature_facts.h"
 #include "pack/text_rules.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/unit/joined_pieces.h"
@@ -90,6 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case FuzzReader::kPack: Pack(PackPartsOf(input.bytes)); break;
     // The import and resource walks on files the program rules would stop first.
     case FuzzReader::kTables: CheckTables(input.bytes); break;
+    case FuzzReader::kSignature: {
+      SignedDigest signed_digest;
+      SignedDigestFault(input.bytes, signed_digest);
+      break;
+    }
   }
   return 0;
 }

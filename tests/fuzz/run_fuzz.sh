@@ -13,7 +13,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 [[ -f $dir/build/CMakeCache.txt ]] || cmake -S "$here" -B "$dir/build" -G Ninja -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$dir/build" --target pack_fuzzer
-"$write_seeds" "$dir/seeds"
+# Launchers signed as a site signs them, with a throwaway certificate, for
+# their signatures.
+"$write_seeds" --unsigned "$dir/signed"
+bash "$here/../pack/signed_launchers.sh" "$dir/signed" "$dir/signed/launcher.exe" "$dir/signed/lesson.exe" >/dev/null
+"$write_seeds" "$dir/seeds" "$dir/signed"
 mkdir -p "$dir/corpus" "$dir/findings"
 touch "$dir/run-start"
 
