@@ -2,30 +2,38 @@
 
 #include <ole2.h>
 
-#include "base/file_name.h"
+#include <cwchar>
+
+#include "base/gbk_text.h"
 #include "core/focus_order.h"
 #include "ui/key_input.h"
 
 namespace {
 
+// The messages are taken the wide way, like the windows they go to: a
+// character typed (WM_CHAR) then arrives as UTF-16, whatever the ANSI code
+// page can spell. Key-downs carry the same virtual keys either way.
+
 // Dispatches what is already queued, stopping short of a WM_QUIT.
 void PumpPending() {
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT) {
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) break;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT) {
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) break;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
 }
 
+// The folder is read the wide way: in the ANSI code page a user name it cannot
+// spell (a Korean one on a Chinese system) comes back as question marks.
 void EnterOwnFolder() {
-  char path[260];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (length == 0 || length >= sizeof path) return;
-  const char* name = FileNameOf(path);
-  if (name == path) return;
-  path[name - 1 - path] = '\0';
-  SetCurrentDirectoryA(path);
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  wchar_t* const last_backslash = std::wcsrchr(path, L'\\');
+  if (!last_backslash) return;
+  *last_backslash = L'\0';
+  SetCurrentDirectoryW(path);
 }
 
 }  // namespace
@@ -77,10 +85,10 @@ bool Launcher::LoadWindow() {
 int Launcher::RunMessageLoop() {
   MSG msg;
   // GetMessage returns 0 for WM_QUIT and -1 when it fails; both end the loop.
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (PreTranslate(msg)) continue;
     TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    DispatchMessageW(&msg);
   }
   return msg.message == WM_QUIT ? static_cast<int>(msg.wParam) : 0;
 }
@@ -121,9 +129,9 @@ void Launcher::MoveFocus(HWND from, bool forward) {
 
 void Launcher::FatalError(const char* message) {
   events_.Hold();
-  char text[256];  // the messages are short texts of our own
+  char text[kMaxShownText];  // the messages are short texts of our own
   wsprintfA(text, "运行时出错!\r\n\r\n错误信息：%s\r\n", message);
-  MessageBoxA(nullptr, text, "错误", MB_OK | MB_ICONERROR);
+  MessageBoxW(nullptr, WideText(text).get(), WideText("错误").get(), MB_OK | MB_ICONERROR);
   OleUninitialize();
   ExitProcess(static_cast<UINT>(-1));
 }

@@ -1,15 +1,19 @@
 #include "base/path_join.h"
 
-#include <cstring>
+#include <string>
 
-bool JoinPath(std::initializer_list<const char*> parts, std::span<char, kMaxPath> path) {
+template <typename Char>
+bool JoinPath(std::initializer_list<const Char*> parts, std::span<std::type_identity_t<Char>, kMaxPath> path) {
   std::size_t length = 0;
-  for (const char* part : parts) {
-    const std::size_t size = std::strlen(part);
+  for (const Char* part : parts) {
+    const std::size_t size = std::char_traits<Char>::length(part);
     if (size >= kMaxPath - length) return false;  // no room for it and the NUL
-    std::memcpy(path.data() + length, part, size);
+    std::char_traits<Char>::copy(path.data() + length, part, size);
     length += size;
   }
-  path[length] = '\0';
+  path[length] = Char{};
   return true;
 }
+
+template bool JoinPath(std::initializer_list<const char*>, std::span<char, kMaxPath>);
+template bool JoinPath(std::initializer_list<const wchar_t*>, std::span<wchar_t, kMaxPath>);

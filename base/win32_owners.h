@@ -11,3 +11,4 @@ using OwnedHandle = Owned<HANDLE, CloseHandle>;  // processes, threads, events, 
 using OwnedFile = Owned<HANDLE, CloseHandle, InvalidHandleValue>;
 using OwnedSnapshot = OwnedFile;
 using OwnedFind = Owned<HANDLE, FindClose, InvalidHandleValue>;
+using OwnedView = Owned<const void*, UnmapViewOfFile>;  // of a file mapping

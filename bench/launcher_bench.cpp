@@ -383,7 +383,7 @@ private:
     DeleteFileA(kLinuxResult);
     // Wine starts a Linux program from CreateProcess but hands back no handle.
     std::string command = "\"" + DriverFolder() + "linux_write\" " +
-                                std::to_string(TutorialImage().size()) +
+                                std::to_string(TutorialImage()->size()) +
                                 " \"" + UnixPath(kLinuxTarget) + "\" \"" + UnixPath(kLinuxResult) + "\"";
     STARTUPINFOA si{};
     si.cb = sizeof si;
@@ -514,8 +514,8 @@ void PrintTable(const Samples& s, int rounds, DWORD launcher_extra, DWORD nsis_e
 DWORD SizeBeyondEmbedded(const char* file) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExA((DriverFolder() + file).c_str(), GetFileExInfoStandard, &data)) return 0;
-  return data.nFileSizeLow - static_cast<DWORD>(TutorialImage().size() + SubmissionNotice().size() +
-                                                TutorialNotes().size());
+  return data.nFileSizeLow - static_cast<DWORD>(TutorialImage()->size() + SubmissionNotice()->size() +
+                                                TutorialNotes()->size());
 }
 
 }  // namespace

@@ -4,6 +4,10 @@ the payload stored, and against a plain copy of the packed file's bytes.
 
 Usage: pack_bench.py BUILD_DIR [ROUNDS]
 
+The packer flushes the launcher to the disk before it takes its name (so a
+power cut cannot leave an empty launcher), which a plain copy does not; the
+copy flushed the same way (dd conv=fsync) is the floor of that whole job.
+
 BUILD_DIR is a built Windows build folder (build/win32); its
 bench/pack-inputs.txt names the build's own packer (a program of this
 machine), stub, lesson, documents and the launcher it packed from them. After
@@ -23,7 +27,7 @@ import sys
 import time
 
 # The packer must be at most this many times the other trial's time.
-TARGETS = {"makensis (payload stored)": 0.5, "copy of the packed bytes": 3.0}
+TARGETS = {"makensis (payload stored)": 0.5, "copy of the packed bytes": 3.0, "copy, flushed to the disk": 3.0}
 
 
 def quartile(values):
@@ -53,6 +57,8 @@ def main():
             f"-DLESSON={lesson}", f"-DNOTICE={notice}", f"-DNOTES={notes}", "-DSITE_HOST=127.0.0.1",
             "-DFORUM_HOST=127.0.0.1", "-DRANKING_HOST=127.0.0.1", str(root / "bench" / "nsis_peer.nsi")],
         "copy of the packed bytes": ["cp", inputs["launcher"], str(out)],
+        "copy, flushed to the disk": ["dd", f"if={inputs['launcher']}", f"of={out}", "bs=1M", "conv=fsync",
+                                      "status=none"],
     }
     names = list(trials)
     times = {name: [] for name in names}

@@ -40,7 +40,9 @@ bool WriteFromReadOnlyBlock(const char* path, const void* bytes, DWORD size) {
 int main(int argc, char** argv) {
   if (argc != 3) return 0;
   const char* path = argv[2];
-  const std::span<const std::uint8_t> lesson = TutorialImage();
+  const PackagedBlock found = TutorialImage();
+  if (!found) return 0;
+  const std::span<const std::uint8_t> lesson = *found;
   LONGLONG start = 0;
   bool ok = false;
   const bool touched = std::strcmp(argv[1], "touched-block") == 0;

@@ -18,13 +18,23 @@ else()
     BUILD_BYPRODUCTS ${host_pack})
 endif()
 
-# bin/NAME.exe: the stub target STUB with the blocks packed in.
+# bin/NAME.exe: the stub target STUB with the blocks packed in; with
+# LESSON_TARGET, that program of the build is the lesson instead of the
+# configured one.
 function(pack_blocks stub name)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "LESSON_TARGET" "")
+  if(arg_LESSON_TARGET)
+    set(lesson $<TARGET_FILE:${arg_LESSON_TARGET}>)
+    set(lesson_dependency ${arg_LESSON_TARGET})
+  else()
+    set(lesson ${LAUNCHER_PACKED_IMAGE})
+    set(lesson_dependency ${LAUNCHER_PACKED_IMAGE})
+  endif()
   set(packed ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name}.exe)
   add_custom_command(OUTPUT ${packed}
-    COMMAND ${host_pack} --stub $<TARGET_FILE:${stub}> --lesson ${LAUNCHER_PACKED_IMAGE}
+    COMMAND ${host_pack} --stub $<TARGET_FILE:${stub}> --lesson ${lesson}
             --notice ${LAUNCHER_PACKED_NOTICE} --notes ${LAUNCHER_PACKED_NOTES} --output ${packed}
-    DEPENDS ${stub} host_pack ${host_pack} packed_files ${LAUNCHER_PACKED_IMAGE} ${LAUNCHER_PACKED_NOTICE} ${LAUNCHER_PACKED_NOTES}
+    DEPENDS ${stub} host_pack ${host_pack} packed_files ${lesson_dependency} ${LAUNCHER_PACKED_NOTICE} ${LAUNCHER_PACKED_NOTES}
     COMMENT "Packing ${name}.exe")
   add_custom_target(${name} ALL DEPENDS ${packed})
 endfunction()

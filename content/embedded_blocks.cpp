@@ -1,5 +1,7 @@
 #include "content/embedded_blocks.h"
 
+#include <algorithm>
+
 #include "format/block_section.h"
 #include "format/pe_headers.h"
 #include "format/stub_mark.h"
@@ -13,21 +15,19 @@ extern "C" [[gnu::used]] constexpr auto launcher_stub_mark = JoinedStubMark();
 
 namespace {
 
+// Every block up to `index` must fit, since each is found after the one before.
+PackagedBlock BlockIn(std::span<const std::uint8_t> section, std::size_t index) {
+  const BlockWalk walk = WalkBlocks(section);
+  if (index >= walk.read) return std::nullopt;
+  return walk.blocks[index].data;
+}
+
 #if defined(_WIN32)
 
 // The base of this image, where its headers are mapped (a linker symbol).
 extern "C" const std::uint8_t __ImageBase[];
 
-std::span<const std::uint8_t> BlockSection() {
-  // The headers' page is mapped whole.
-  const std::span<const std::uint8_t> headers_page(__ImageBase, kHeadersPageSize);
-  const PeHeaders headers = ReadPeHeaders(headers_page);
-  SectionHeader section;
-  if (headers.stage != PeReadStage::kWhole || !FindSection(headers_page, headers, kBlockSectionName, section)) {
-    return {};
-  }
-  return {__ImageBase + section.virtual_address, section.virtual_size};
-}
+PackagedBlock Block(std::size_t index) { return MappedImageBlock(__ImageBase, index); }
 
 #else
 
@@ -35,17 +35,23 @@ std::span<const std::uint8_t> BlockSection() {
 extern "C" const std::uint8_t kBlockSectionStart[] __asm__("launcher_block_section_start");
 extern "C" const std::uint8_t kBlockSectionEnd[] __asm__("launcher_block_section_end");
 
-std::span<const std::uint8_t> BlockSection() { return {kBlockSectionStart, kBlockSectionEnd}; }
+PackagedBlock Block(std::size_t index) { return BlockIn({kBlockSectionStart, kBlockSectionEnd}, index); }
 
 #endif
 
-std::span<const std::uint8_t> Block(std::size_t index) {
-  const BlockWalk walk = WalkBlocks(BlockSection());
-  return index < walk.read ? walk.blocks[index].data : std::span<const std::uint8_t>{};
-}
-
 }  // namespace
 
-std::span<const std::uint8_t> TutorialImage() { return Block(0); }
-std::span<const std::uint8_t> SubmissionNotice() { return Block(1); }
-std::span<const std::uint8_t> TutorialNotes() { return Block(2); }
+PackagedBlock MappedImageBlock(const std::uint8_t* image, std::size_t index) {
+  // The headers' page is mapped whole.
+  const std::span<const std::uint8_t> headers_page(image, kHeadersPageSize);
+  SectionHeader section;
+  if (!FindBlockSection(headers_page, section)) return std::nullopt;
+  const std::uint32_t size_of_image = ReadPeHeaders(headers_page).size_of_image;
+  if (section.virtual_address > size_of_image) return std::nullopt;
+  const std::span<const std::uint8_t> mapped = std::span(image, size_of_image).subspan(section.virtual_address);
+  return BlockIn(mapped.first(std::min<std::size_t>(BlockSectionLength(section), mapped.size())), index);
+}
+
+PackagedBlock TutorialImage() { return Block(0); }
+PackagedBlock SubmissionNotice() { return Block(1); }
+PackagedBlock TutorialNotes() { return Block(2); }

@@ -1,6 +1,6 @@
 #include "format/block_section.h"
 
-#include "format/pe_headers.h"
+#include <algorithm>
 
 BlockWalk WalkBlocks(std::span<const std::uint8_t> section) {
   BlockWalk walk;
@@ -21,6 +21,16 @@ BlockWalk WalkBlocks(std::span<const std::uint8_t> section) {
     offset = static_cast<std::size_t>(AlignUp(data + length, kBlockAlignment));  // at most the section's size, rounded
   }
   return walk;
+}
+
+std::uint32_t BlockSectionLength(const SectionHeader& section) {
+  return section.virtual_size ? std::min(section.virtual_size, section.raw_size) : section.raw_size;
+}
+
+bool FindBlockSection(std::span<const std::uint8_t> image, SectionHeader& found) {
+  const std::span<const std::uint8_t> headers_page = image.first(std::min(image.size(), kHeadersPageSize));
+  const PeHeaders headers = ReadPeHeaders(headers_page);
+  return headers.stage == PeReadStage::kWhole && FindSection(headers_page, headers, kBlockSectionName, found);
 }
 
 std::size_t BlockSectionSize(const BlockContents& blocks) {

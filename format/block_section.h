@@ -11,6 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "format/pe_headers.h"
+
 inline constexpr std::string_view kBlockSectionName = ".lesson";
 inline constexpr std::uint32_t kBlockAlignment = 0x1000;
 inline constexpr std::uint32_t kBlockMarker = 1;
@@ -34,6 +36,18 @@ struct BlockWalk {
 };
 
 BlockWalk WalkBlocks(std::span<const std::uint8_t> section);
+
+// How many bytes of the section the blocks may take: those the file holds,
+// within the section's size in memory when that is given. What the loader
+// maps beyond the file's bytes is its own zero fill, never a packed block.
+std::uint32_t BlockSectionLength(const SectionHeader& section);
+
+// The blocks' section of an image (the file, or the image as the loader
+// mapped it) as the launcher finds it: through the section headers within the
+// first kHeadersPageSize bytes, the only part of the headers it reads. A
+// packer and a checker that look anywhere else would pass a launcher whose
+// buttons find no blocks.
+bool FindBlockSection(std::span<const std::uint8_t> image, SectionHeader& found);
 
 using BlockContents = std::array<std::span<const std::uint8_t>, kBlockCount>;
 

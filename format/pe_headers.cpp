@@ -21,6 +21,7 @@ PeReadStage ReadFields(std::span<const std::uint8_t> bytes, PeHeaders& h) {
   h.machine = ReadU16(bytes, h.coff_offset + kMachineField);
   h.section_count = ReadU16(bytes, h.coff_offset + kSectionCountField);
   h.optional_size = ReadU16(bytes, h.coff_offset + kOptionalSizeField);
+  h.characteristics = ReadU16(bytes, h.coff_offset + kImageCharacteristicsField);
   h.optional_offset = h.coff_offset + kCoffHeaderSize;
   if (h.optional_size < kSubsystemField + 2 || size - h.optional_offset < kSubsystemField + 2) {
     return PeReadStage::kOptionalHeaderCut;
@@ -28,6 +29,7 @@ PeReadStage ReadFields(std::span<const std::uint8_t> bytes, PeHeaders& h) {
   const std::size_t optional = h.optional_offset;
   h.magic = ReadU16(bytes, optional);
   h.subsystem = ReadU16(bytes, optional + kSubsystemField);
+  h.entry_point = ReadU32(bytes, optional + kEntryPointField);
   h.section_alignment = ReadU32(bytes, optional + kSectionAlignmentField);
   h.file_alignment = ReadU32(bytes, optional + kFileAlignmentField);
   h.size_of_image = ReadU32(bytes, optional + kSizeOfImageField);

@@ -24,7 +24,12 @@ inline constexpr std::size_t kCoffHeaderSize = 20;
 inline constexpr std::size_t kMachineField = 0;
 inline constexpr std::size_t kSectionCountField = 2;
 inline constexpr std::size_t kOptionalSizeField = 16;
+inline constexpr std::size_t kImageCharacteristicsField = 18;
+// Bits of the image's characteristics.
+inline constexpr std::uint16_t kExecutableImage = 0x0002;
+inline constexpr std::uint16_t kDllImage = 0x2000;
 // Offsets in the optional header, the same for PE32 and PE32+.
+inline constexpr std::size_t kEntryPointField = 16;
 inline constexpr std::size_t kSectionAlignmentField = 32;
 inline constexpr std::size_t kFileAlignmentField = 36;
 inline constexpr std::size_t kSizeOfImageField = 56;
@@ -74,10 +79,12 @@ struct PeHeaders {
   std::size_t coff_offset = 0;
   std::uint16_t machine = 0;
   std::uint16_t section_count = 0;
+  std::uint16_t characteristics = 0;
   std::size_t optional_offset = 0;
   std::uint16_t optional_size = 0;
   std::uint16_t magic = 0;
   std::uint16_t subsystem = 0;
+  std::uint32_t entry_point = 0;
   std::uint32_t section_alignment = 0;
   std::uint32_t file_alignment = 0;
   std::uint32_t size_of_image = 0;

@@ -2,38 +2,28 @@
 
 namespace {
 
-bool IsGbkLeadByte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x81 && byte <= 0xFE;
+bool EndsInBackslash(const wchar_t* text) {
+  const wchar_t* last = nullptr;
+  for (const wchar_t* c = text; *c; ++c) last = c;
+  return last && *last == L'\\';
 }
 
-// Walks whole characters: the trail byte of a double-byte character may be
-// 0x5C, the backslash, without being one.
-bool EndsInBackslash(const char* text) {
-  bool last_is_backslash = false;
-  for (const char* c = text; *c; ++c) {
-    last_is_backslash = *c == '\\';
-    if (IsGbkLeadByte(*c) && c[1]) ++c;
-  }
-  return last_is_backslash;
-}
-
-bool StartsWithDrive(const char* path) {
-  const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
-  return letter && path[1] == ':' && path[2] == '\\';
+bool StartsWithDrive(const wchar_t* path) {
+  const bool letter = (path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z');
+  return letter && path[1] == L':' && path[2] == L'\\';
 }
 
 // False when there is no such path or it does not fit.
-bool MakeVirtualStorePath(const char* local_app_data, const char* path, std::span<char, kMaxPath> store) {
-  if (local_app_data[0] == '\0' || !StartsWithDrive(path)) return false;
-  const char* const separator = EndsInBackslash(local_app_data) ? "" : "\\";
-  return JoinPath({local_app_data, separator, "VirtualStore", path + 2}, store);
+bool MakeVirtualStorePath(const wchar_t* local_app_data, const wchar_t* path, std::span<wchar_t, kMaxPath> store) {
+  if (local_app_data[0] == L'\0' || !StartsWithDrive(path)) return false;
+  const wchar_t* const separator = EndsInBackslash(local_app_data) ? L"" : L"\\";
+  return JoinPath({local_app_data, separator, L"VirtualStore", path + 2}, store);
 }
 
 }  // namespace
 
-const char* PathAsOtherProgramsSeeIt(const char* path, bool virtualized, const char* local_app_data,
-                                     bool (*is_file)(const char* path), std::span<char, kMaxPath> store) {
+const wchar_t* PathAsOtherProgramsSeeIt(const wchar_t* path, bool virtualized, const wchar_t* local_app_data,
+                                        bool (*is_file)(const wchar_t* path), std::span<wchar_t, kMaxPath> store) {
   if (virtualized && MakeVirtualStorePath(local_app_data, path, store) && is_file(store.data())) return store.data();
   return path;
 }

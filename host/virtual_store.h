@@ -14,6 +14,8 @@
 // The VirtualStore path of `path` (`local_app_data`, "VirtualStore", then
 // `path` without its drive), made in `store`, when `virtualized` and `is_file`
 // finds a file there; otherwise `path` itself, as also when it has no drive or
-// the VirtualStore path would not fit in kMaxPath. Texts are GBK.
-const char* PathAsOtherProgramsSeeIt(const char* path, bool virtualized, const char* local_app_data,
-                                     bool (*is_file)(const char* path), std::span<char, kMaxPath> store);
+// the VirtualStore path would not fit in kMaxPath. Paths are wide (UTF-16 on
+// Windows): the local application-data folder holds the user's name, which
+// the ANSI code page may not be able to spell.
+const wchar_t* PathAsOtherProgramsSeeIt(const wchar_t* path, bool virtualized, const wchar_t* local_app_data,
+                                        bool (*is_file)(const wchar_t* path), std::span<wchar_t, kMaxPath> store);

@@ -4,9 +4,11 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "base/file_name.h"
+#include "base/gbk_text.h"
 #include "base/path_join.h"
 #include "base/win32_owners.h"
 #include "host/virtual_store.h"
@@ -69,14 +71,26 @@ void EmptyFolder(const char* folder) {
   } while (FindNextFileA(search.get(), &found));
 }
 
-// Empty when the shell cannot say.
-void LocalAppDataFolder(char (&folder)[MAX_PATH]) {
-  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) folder[0] = '\0';
+// Empty when the shell cannot say. Wide: the folder holds the user's name,
+// which in the ANSI code page may come back as question marks.
+void LocalAppDataFolder(wchar_t (&folder)[MAX_PATH]) {
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) folder[0] = L'\0';
 }
 
-bool IsFile(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
+bool IsFile(const wchar_t* path) {
+  const DWORD attributes = GetFileAttributesW(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A program named without a folder, as the system folder's: the shell would
+// look in the current directory first ("Application Registration",
+// learn.microsoft.com), and that is the folder the launcher was downloaded to.
+// A 32-bit process on 64-bit Windows gets its own system folder, which has its
+// own notepad.exe. False when the path does not fit.
+bool SystemProgramPath(const wchar_t* program, std::span<wchar_t, kMaxPath> path) {
+  wchar_t system[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  return length > 0 && length < MAX_PATH && JoinPath({system, L"\\", program}, path);
 }
 
 }  // namespace
@@ -94,17 +108,29 @@ bool Win32HostServices::CreateFolder(const char* path) {
   return CreateDirectoryA(path, nullptr) != 0;
 }
 
-bool Win32HostServices::WriteBlockToFile(const char* path, std::span<const std::uint8_t> block) {
-  if (!path || path[0] == '\0') return false;
+bool Win32HostServices::WriteBlockToFile(const char* path, PackagedBlock block) {
+  if (!path || path[0] == '\0' || !block) return false;
   OwnedFile file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;  // an existing file keeps its contents
   DWORD written = 0;
-  const DWORD size = static_cast<DWORD>(block.size());
-  bool ok = size == 0 || (WriteFile(file.get(), block.data(), size, &written, nullptr) && written == size);
+  const DWORD size = static_cast<DWORD>(block->size());
+  bool ok = size == 0 || (WriteFile(file.get(), block->data(), size, &written, nullptr) && written == size);
   ok = file.Close() && ok;
   // A truncated file would be started or opened by the next step: remove it.
   if (!ok) DeleteFileA(path);
   return ok;
+}
+
+bool Win32HostServices::FileHoldsBlock(const char* path, PackagedBlock block) {
+  if (!path || path[0] == '\0' || !block) return false;
+  // Shared for reading only, so nothing rewrites the file while it is compared.
+  const OwnedFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size;
+  if (!file || !GetFileSizeEx(file.get(), &size) || static_cast<ULONGLONG>(size.QuadPart) != block->size()) return false;
+  if (block->empty()) return true;  // an empty file cannot be mapped
+  const OwnedHandle mapping(CreateFileMappingA(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+  const OwnedView view(mapping ? MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0) : nullptr);
+  return view && std::memcmp(view.get(), block->data(), block->size()) == 0;
 }
 
 bool Win32HostServices::RunProgram(const char* path) {
@@ -128,23 +154,30 @@ bool Win32HostServices::RunProgram(const char* path) {
 }
 
 std::intptr_t Win32HostServices::ShellOpen(const char* file, const char* parameters) {
+  // The parameters are a document's path, GBK like the file's name.
+  const WideText<kMaxPath> wide_file(file), wide_parameters(parameters);
+  if (!wide_file || !wide_parameters) return 0;
   // Notepad has a manifest, so Windows never virtualizes it: it looks for the
   // document at the path we wrote, not where our write was redirected.
-  char local_app_data[MAX_PATH] = "";
+  wchar_t local_app_data[MAX_PATH] = L"";
   const bool virtualized = is_virtualized_();
   if (virtualized) LocalAppDataFolder(local_app_data);
-  char store[kMaxPath];
-  const char* parameters_seen = PathAsOtherProgramsSeeIt(parameters, virtualized, local_app_data, IsFile, store);
-  SHELLEXECUTEINFOA execute{};
+  wchar_t store[kMaxPath];
+  const wchar_t* parameters_seen =
+      PathAsOtherProgramsSeeIt(wide_parameters.get(), virtualized, local_app_data, IsFile, store);
+  wchar_t system_program[kMaxPath];
+  const bool bare = FileNameOf(file) == file;
+  if (bare && !SystemProgramPath(wide_file.get(), system_program)) return SE_ERR_FNF;
+  SHELLEXECUTEINFOW execute{};
   execute.cbSize = sizeof execute;
   // The process handle lets TerminateProcessesByName know this process as ours;
   // no error box of the shell's own, as with ShellExecute.
   execute.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-  execute.lpFile = file;
+  execute.lpFile = bare ? system_program : wide_file.get();
   execute.lpParameters = parameters_seen;
-  execute.lpDirectory = "";
+  execute.lpDirectory = L"";
   execute.nShow = SW_SHOWNORMAL;
-  ShellExecuteExA(&execute);
+  ShellExecuteExW(&execute);
   if (execute.hProcess) {
     const OwnedHandle process(execute.hProcess);
     Remember(process.get());
@@ -159,7 +192,9 @@ void Win32HostServices::OpenUrl(const char* url) {
 }
 
 int Win32HostServices::ShowMessage(const char* text) {
-  switch (MessageBoxA(nullptr, text, "信息：", MB_OK | MB_TASKMODAL)) {
+  const WideText wide_text(text);
+  if (!wide_text) return 0;
+  switch (MessageBoxW(nullptr, wide_text.get(), WideText("信息：").get(), MB_OK | MB_TASKMODAL)) {
     case IDCANCEL: return 1;
     case IDABORT: return 2;
     case IDRETRY: return 3;

@@ -19,7 +19,8 @@ public:
   explicit Win32HostServices(bool (*is_virtualized)() = ProcessIsVirtualized) : is_virtualized_(is_virtualized) {}
 
   bool CreateFolder(const char* path) override;
-  bool WriteBlockToFile(const char* path, std::span<const std::uint8_t> block) override;
+  bool WriteBlockToFile(const char* path, PackagedBlock block) override;
+  bool FileHoldsBlock(const char* path, PackagedBlock block) override;
   bool RunProgram(const char* path) override;
   // A parameter string that names a file this process wrote into its
   // VirtualStore is passed as the path where that file really is.

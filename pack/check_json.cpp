@@ -90,6 +90,13 @@ std::string BlocksJson(const HeldFacts& facts) {
   return Array(blocks);
 }
 
+std::string SignatureJson(const SignatureFacts& signature) {
+  const auto text = [](const std::string& value) { return value.empty() ? std::string("null") : JsonString(value); };
+  return Object({{"signed", Bool(signature.is_signed)},
+                 {"digest", text(signature.digest_algorithm)},
+                 {"signer", text(signature.signer_subject)}});
+}
+
 }  // namespace
 
 std::string JsonString(std::string_view bytes) {
@@ -140,6 +147,9 @@ std::string CheckJson(const std::string& path, const LauncherCheck& check, const
                  {"imports", facts(ImportsJson)},
                  {"resources", facts(ResourcesJson)},
                  {"blocks", facts(BlocksJson)},
+                 {"signature", check.signature ? SignatureJson(*check.signature) : std::string("null")},
+                 // The lesson's signature is read only when every fact holds.
+                 {"lesson_signature", check.facts ? SignatureJson(check.lesson_signature) : std::string("null")},
                  {"faults", Array(faults)}},
                 true) +
          "\n";

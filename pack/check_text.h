@@ -7,4 +7,5 @@
 
 #include "pack/launcher_facts.h"
 
-std::vector<std::string> FactLines(const HeldFacts& facts);
+// For a launcher whose every fact holds (`check.facts` is set).
+std::vector<std::string> FactLines(const LauncherCheck& check);

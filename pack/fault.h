@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct Fault {
   std::string text;
@@ -14,3 +15,8 @@ struct Fault {
 
 // "0x1A2B": how a fault's line writes offsets, addresses and fields.
 std::string Hex(std::uint64_t value);
+
+// Bytes read from a file, fit for a fault's line or a fact: control bytes,
+// the backslash and every byte past ASCII as \xNN, so that no name a file
+// holds can move the cursor or paint over the lines around it.
+std::string Escaped(std::string_view bytes);

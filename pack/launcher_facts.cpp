@@ -1,13 +1,14 @@
 #include "pack/launcher_facts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <variant>
 
 #include "format/block_section.h"
 #include "format/pe_headers.h"
-#include "pack/lesson_rules.h"
+#include "pack/program_rules.h"
 #include "pack/sha256.h"
 #include "pack/text_rules.h"
 
@@ -17,33 +18,24 @@ constexpr std::uint32_t kHighBit = 0x80000000;
 constexpr std::uint32_t kGroupIcon = 14;
 constexpr std::uint32_t kVersion = 16;
 constexpr std::uint32_t kManifest = 24;
-constexpr char kIconGroup[] = "DEFAULT_ICON";
+constexpr char16_t kIconGroup[] = u"DEFAULT_ICON";
 constexpr const char* kBlockLabels[kBlockCount] = {"tutorial image", "submission notice", "tutorial notes"};
 constexpr std::size_t kImportDescriptorSize = 20;
+constexpr std::size_t kResourceEntrySize = 8;
+// Bounds on the walks of a file's tables, far above what a launcher holds (7
+// DLLs, a few resources), so that a hostile file is refused after little work.
+constexpr std::size_t kMaxImportedDlls = 128;
+constexpr std::size_t kMaxResourceEntries = 256;  // of the two levels read, all their directories together
+constexpr std::size_t kLongestResourceName = 256;  // UTF-16 units
 
-// The launcher's bytes as its sections lay them out. A read that falls
-// outside the file gives nothing and keeps where it fell, for the line of
-// the fact it was reading for.
+// The launcher's bytes as its sections lay them out, from headers read whole
+// with at most kMaxSections sections. A read that falls outside the file gives
+// nothing and keeps where it fell, for the line of the fact it was reading for.
 class Image {
 public:
-  Image(std::span<const std::uint8_t> bytes, const PeHeaders& headers) : bytes_(bytes), headers_(headers) {}
-
-  // The section table, when it and every section's data lie in the file.
-  std::optional<Fault> ReadSections() {
-    if (headers_.stage == PeReadStage::kSectionTableCut) return SectionTableFault("it runs past the end of the file");
-    for (std::size_t i = 0; i < headers_.section_count; ++i) {
-      const SectionHeader s = ReadSection(bytes_, headers_, i);
-      if (!DataFitsInFile(s, bytes_.size())) {
-        return SectionTableFault("section " + std::string(s.name) + " ends at " +
-                                 Hex(std::uint64_t{s.raw_pointer} + s.raw_size) + ", past the end of the " +
-                                 std::to_string(bytes_.size()) + "-byte file");
-      }
-      sections_.push_back(s);
-    }
-    return std::nullopt;
+  Image(std::span<const std::uint8_t> bytes, const PeHeaders& headers) : bytes_(bytes), headers_(headers) {
+    for (std::size_t i = 0; i < headers_.section_count; ++i) sections_.push_back(ReadSection(bytes_, headers_, i));
   }
-
-  const std::vector<SectionHeader>& sections() const { return sections_; }
 
   std::optional<std::uint32_t> U16(std::size_t offset) {
     const auto bytes = At(offset, 2);
@@ -77,6 +69,7 @@ public:
 
   // A DLL's name fits in a Windows path. Unbounded, a file of many
   // descriptors naming one long run of bytes costs a copy of it for each.
+  // Escaped: the name is printed.
   std::optional<std::string> DllName(std::size_t offset) {
     constexpr std::size_t kLongest = 260;
     const std::span<const std::uint8_t> rest = bytes_.subspan(std::min(offset, bytes_.size()));
@@ -87,18 +80,19 @@ public:
                     (name.size() > kLongest ? " is longer than " + std::to_string(kLongest) + " bytes"
                                             : std::string(" runs to the end of the file")));
     }
-    return std::string(name.begin(), end);
+    return Escaped(std::string_view(reinterpret_cast<const char*>(name.data()), end - name.begin()));
   }
 
   // After a read gave nothing: `what` cannot be read, and where that read fell.
   Fault Unreadable(const char* what) const { return {std::string(what) + " cannot be read: " + unread_}; }
 
-private:
+  // Gives nothing, for a read that cannot go on: `where` says why.
   std::nullopt_t Unread(std::string where) {
     unread_ = std::move(where);
     return std::nullopt;
   }
-  Fault SectionTableFault(const std::string& why) const { return {"the section table cannot be read: " + why}; }
+
+private:
 
   std::span<const std::uint8_t> bytes_;
   const PeHeaders& headers_;
@@ -115,6 +109,10 @@ std::optional<std::vector<std::string>> ImportedDlls(Image& image) {
   if (!start) return std::nullopt;
   // Descriptors up to one whose name and first thunk are 0.
   for (std::size_t at = *start;; at += kImportDescriptorSize) {
+    if (names.size() == kMaxImportedDlls) {
+      return image.Unread("more than " + std::to_string(kMaxImportedDlls) +
+                          " import descriptors, the packer's limit on imported DLLs");
+    }
     const auto name = image.U32(at + 12);
     if (!name) return std::nullopt;
     const auto first_thunk = image.U32(at + 16);
@@ -128,12 +126,24 @@ std::optional<std::vector<std::string>> ImportedDlls(Image& image) {
   }
 }
 
-using ResourceKey = std::variant<std::uint32_t, std::string>;  // an id or a name
+using ResourceKey = std::variant<std::uint32_t, std::u16string>;  // an id or a name
 using ResourceTypes = std::map<ResourceKey, std::vector<ResourceKey>>;  // {type: its resources' ids and names}
 
+// Escaped, as every name read from a file; UTF-16 units past one byte as \uNNNN.
 std::string KeyText(const ResourceKey& key) {
   if (const auto* id = std::get_if<std::uint32_t>(&key)) return std::to_string(*id);
-  return std::get<std::string>(key);
+  std::string text;
+  for (const char16_t unit : std::get<std::u16string>(key)) {
+    if (unit <= 0xFF) {
+      const char byte = static_cast<char>(unit);
+      text += Escaped(std::string_view(&byte, 1));
+    } else {
+      char escape[7];
+      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(unit));
+      text += escape;
+    }
+  }
+  return text;
 }
 
 // An entry's id, or its name (high bit set: the name's offset from the root).
@@ -142,13 +152,14 @@ std::optional<ResourceKey> ReadResourceKey(Image& image, std::size_t root, std::
   const std::size_t at = root + (value & ~kHighBit);
   const auto length = image.U16(at);
   if (!length) return std::nullopt;
+  if (*length > kLongestResourceName) {
+    return image.Unread("the name at offset " + Hex(at) + " is longer than " + std::to_string(kLongestResourceName) +
+                        " UTF-16 units, the packer's limit on resource names");
+  }
   const auto utf16 = image.At(at + 2, 2 * *length);
   if (!utf16) return std::nullopt;
-  std::string name;
-  for (std::size_t i = 0; i < *length; ++i) {
-    const std::uint32_t unit = ReadU16(*utf16, 2 * i);
-    name += unit < 0x80 ? static_cast<char>(unit) : '?';
-  }
+  std::u16string name;
+  for (std::size_t i = 0; i < *length; ++i) name += static_cast<char16_t>(ReadU16(*utf16, 2 * i));
   return name;
 }
 
@@ -157,21 +168,47 @@ struct ResourceEntry {
   std::uint32_t target;  // high bit set: a directory below it
 };
 
-std::optional<std::vector<ResourceEntry>> ReadResourceEntries(Image& image, std::size_t directory) {
-  const auto named = image.U16(directory + 12);
-  if (!named) return std::nullopt;
-  const auto ids = image.U16(directory + 14);
-  if (!ids) return std::nullopt;
-  std::vector<ResourceEntry> entries;
-  for (std::uint32_t i = 0; i < *named + *ids; ++i) {
-    const auto key = image.U32(directory + 16 + 8 * i);
-    if (!key) return std::nullopt;
-    const auto target = image.U32(directory + 20 + 8 * i);
-    if (!target) return std::nullopt;
-    entries.push_back({*key, *target});
+// The directories of a resource tree as they are read: each at most once (the
+// tree's three levels hang each directory below one entry, so one reached
+// again is a loop), with at most kMaxResourceEntries entries in all.
+class ResourceDirectories {
+public:
+  ResourceDirectories(Image& image, std::size_t root) : image_(image), root_(root) {}
+
+  // The entries of the directory at `offset` from the root.
+  std::optional<std::vector<ResourceEntry>> Read(std::uint32_t offset) {
+    if (std::find(read_.begin(), read_.end(), offset) != read_.end()) {
+      return image_.Unread("the directory at offset " + Hex(offset) +
+                           " from the root is reached twice (a resource tree has three levels, no loops)");
+    }
+    read_.push_back(offset);
+    const std::size_t directory = root_ + offset;
+    const auto named = image_.U16(directory + 12);
+    if (!named) return std::nullopt;
+    const auto ids = image_.U16(directory + 14);
+    if (!ids) return std::nullopt;
+    entry_count_ += *named + *ids;
+    if (entry_count_ > kMaxResourceEntries) {
+      return image_.Unread("more than " + std::to_string(kMaxResourceEntries) +
+                           " directory entries, the packer's limit on resource entries");
+    }
+    std::vector<ResourceEntry> entries;
+    for (std::uint32_t i = 0; i < *named + *ids; ++i) {
+      const auto key = image_.U32(directory + 16 + kResourceEntrySize * i);
+      if (!key) return std::nullopt;
+      const auto target = image_.U32(directory + 20 + kResourceEntrySize * i);
+      if (!target) return std::nullopt;
+      entries.push_back({*key, *target});
+    }
+    return entries;
   }
-  return entries;
-}
+
+private:
+  Image& image_;
+  std::size_t root_;
+  std::vector<std::uint32_t> read_;  // offsets from the root; no more than the entries allow
+  std::size_t entry_count_ = 0;
+};
 
 // Its resource types, each with its resources' ids and names, or nothing
 // when the directories cannot be read.
@@ -181,14 +218,15 @@ std::optional<ResourceTypes> ReadResourceTypes(Image& image) {
   if (resources.address == 0) return types;
   const auto root = image.OffsetOf(resources.address);
   if (!root) return std::nullopt;
-  const auto type_entries = ReadResourceEntries(image, *root);
+  ResourceDirectories directories(image, *root);
+  const auto type_entries = directories.Read(0);
   if (!type_entries) return std::nullopt;
   for (const ResourceEntry& type : *type_entries) {
     const auto type_key = ReadResourceKey(image, *root, type.key);
     if (!type_key) return std::nullopt;
     std::vector<ResourceKey>& names = types[*type_key];
     if (!(type.target & kHighBit)) continue;
-    const auto entries = ReadResourceEntries(image, *root + (type.target & ~kHighBit));
+    const auto entries = directories.Read(type.target & ~kHighBit);
     if (!entries) return std::nullopt;
     for (const ResourceEntry& entry : *entries) {
       const auto name = ReadResourceKey(image, *root, entry.key);
@@ -244,34 +282,43 @@ void CheckResources(Image& image, LauncherCheck& check) {
     check.faults.push_back({"has a version resource (type 16); a shipped launcher has none"});
   }
   std::vector<std::string> groups;
+  bool has_icon_group = false;
   if (const auto found = types->find(kGroupIcon); found != types->end()) {
-    for (const ResourceKey& name : found->second) groups.push_back(KeyText(name));
+    for (const ResourceKey& name : found->second) {
+      groups.push_back(KeyText(name));
+      has_icon_group = has_icon_group || name == ResourceKey(kIconGroup);
+    }
   }
-  if (std::find(groups.begin(), groups.end(), kIconGroup) == groups.end()) {
-    check.faults.push_back({std::string("has no icon group named ") + kIconGroup + " (icon groups found: " +
+  if (!has_icon_group) {
+    check.faults.push_back({"has no icon group named " + KeyText(kIconGroup) + " (icon groups found: " +
                             (groups.empty() ? "none" : Joined(groups, ", ")) + ")"});
   }
   check.facts->resources = {groups, types->contains(kManifest), types->contains(kVersion)};
 }
 
-void CheckBlocks(std::span<const std::uint8_t> launcher, const Image& image, std::uint16_t machine,
-                 LauncherCheck& check) {
-  const auto section = std::find_if(image.sections().begin(), image.sections().end(),
-                                    [](const SectionHeader& s) { return s.name == kBlockSectionName; });
-  if (section == image.sections().end()) {
-    check.faults.push_back({"has no .lesson section, where the three blocks belong"});
-    return;
+// On a launcher that keeps the program rules: every section's data is in the
+// file. Returns the lesson's bytes when every fact holds.
+std::span<const std::uint8_t> CheckBlocks(std::span<const std::uint8_t> launcher, std::uint16_t machine,
+                                          LauncherCheck& check) {
+  SectionHeader section;
+  if (!FindBlockSection(launcher, section)) {
+    SectionHeader anywhere;
+    check.faults.push_back(FindSection(launcher, ReadPeHeaders(launcher), kBlockSectionName, anywhere)
+                               ? Fault{"its .lesson section's header lies past the first " +
+                                       std::to_string(kHeadersPageSize) +
+                                       " bytes, the only part of the headers the launcher reads: it would find no "
+                                       "blocks"}
+                               : Fault{"has no .lesson section, where the three blocks belong"});
+    return {};
   }
-  const std::uint32_t size =
-      section->virtual_size ? std::min(section->virtual_size, section->raw_size) : section->raw_size;
-  const BlockWalk walk = WalkBlocks(launcher.subspan(section->raw_pointer, size));
+  const BlockWalk walk = WalkBlocks(launcher.subspan(section.raw_pointer, BlockSectionLength(section)));
   for (std::size_t i = 0; i < walk.read; ++i) {
     const std::string label = kBlockLabels[i];
     const StoredBlock& block = walk.blocks[i];
     if (block.marker != kBlockMarker) {
       check.faults.push_back({"the " + label + " block's marker is " + std::to_string(block.marker) + ", expected 1"});
     }
-    const auto fault = i == 0 ? ProgramFault(block.data, machine) : DocumentFault(block.data);
+    const auto fault = i == 0 ? GuiProgramFault(block.data, machine) : DocumentFault(block.data);
     if (fault) check.faults.push_back({"the " + label + " block: " + fault->text});
     check.facts->blocks.push_back({label, block.data.size(), ""});
   }
@@ -282,31 +329,45 @@ void CheckBlocks(std::span<const std::uint8_t> launcher, const Image& image, std
     check.faults.push_back({std::string("the ") + kBlockLabels[walk.read] + " block's length " +
                             std::to_string(walk.overrun_length) + " runs past the end of .lesson"});
   }
-  if (!check.faults.empty()) return;
+  if (!check.faults.empty()) return {};
   // Hashed last: 15 MB of work, only for a launcher whose every fact holds.
   for (std::size_t i = 0; i < kBlockCount; ++i) {
     check.facts->blocks[i].sha256 = Sha256Hex(walk.blocks[i].data);
   }
+  return walk.blocks[0].data;
 }
 
 }  // namespace
 
-LauncherCheck CheckLauncher(std::span<const std::uint8_t> launcher) {
+LauncherCheck CheckTables(std::span<const std::uint8_t> launcher) {
   LauncherCheck check;
-  if (auto fault = ProgramFault(launcher, kMachineI386)) {
-    check.faults.push_back(*fault);
-    return check;
-  }
+  check.facts.emplace();  // the walks fill it in; a fault found anywhere clears it
   const PeHeaders headers = ReadPeHeaders(launcher);
-  Image image(launcher, headers);
-  if (auto fault = image.ReadSections()) {
-    check.faults.push_back(*fault);
+  if (headers.stage != PeReadStage::kWhole || headers.section_count > kMaxSections) {
+    check.faults.push_back({"the section table cannot be read"});
     return check;
   }
-  check.facts.emplace().program = {"PE32", "i386", "Windows GUI"};
+  Image image(launcher, headers);
   CheckImports(image, check);
   CheckResources(image, check);
-  CheckBlocks(launcher, image, kMachineI386, check);
-  if (!check.faults.empty()) check.facts.reset();
+  return check;
+}
+
+LauncherCheck CheckLauncher(std::span<const std::uint8_t> launcher) {
+  LauncherCheck check;
+  if (auto fault = GuiProgramFault(launcher, kMachineI386)) {
+    check.faults.push_back(*fault);
+    return check;
+  }
+  check = CheckTables(launcher);
+  check.facts->program = {"PE32", "i386", "Windows GUI"};
+  const std::span<const std::uint8_t> lesson = CheckBlocks(launcher, kMachineI386, check);
+  check.signature_fault = SignatureFault(launcher, check.signature.emplace());
+  if (check.signature_fault) check.faults.push_back(*check.signature_fault);
+  if (!check.faults.empty()) {
+    check.facts.reset();
+    return check;
+  }
+  check.lesson_signature_fault = SignatureFault(lesson, check.lesson_signature);
   return check;
 }

@@ -7,7 +7,9 @@
 //     for another build's;
 //   - the program icon, the icon group DEFAULT_ICON;
 //   - the three blocks in the .lesson section, each with marker 1, the lesson
-//     keeping the lesson's rules and each document the text rules.
+//     keeping the lesson's rules and each document the text rules;
+//   - unsigned, or signed with a signature that holds (signature_facts.h).
+// Whether the lesson is signed is information, never a fault.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "pack/fault.h"
+#include "pack/signature_facts.h"
 
 // What a launcher is, as data: --check writes it as lines (pack/check_text.h)
 // or as JSON (pack/check_json.h).
@@ -47,8 +50,18 @@ struct HeldFacts {
 };
 
 struct LauncherCheck {
-  std::vector<Fault> faults;            // one per failed fact
-  std::optional<HeldFacts> facts;   // what it is, when no fact failed
+  std::vector<Fault> faults;                    // one per failed fact
+  std::optional<HeldFacts> facts;               // what it is, when no fact failed
+  std::optional<SignatureFacts> signature;      // the launcher's, read once the program rules hold
+  std::optional<Fault> signature_fault;         // also among `faults`
+  SignatureFacts lesson_signature;              // read only when every fact holds
+  std::optional<Fault> lesson_signature_fault;  // information, not among `faults`
 };
 
 LauncherCheck CheckLauncher(std::span<const std::uint8_t> launcher);
+
+// The imports' and the resources' facts alone, on any file whose headers can
+// be read, whether or not it keeps the program rules: each walk bounded by a
+// named limit that a refused file's line names. Its facts hold what the walks
+// read, faults or not.
+LauncherCheck CheckTables(std::span<const std::uint8_t> launcher);

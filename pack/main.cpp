@@ -67,7 +67,7 @@ int Check(const std::string& path, bool json) {
   for (const Fault& fault : check.faults) Refuse(path, fault);
   if (!check.faults.empty()) return 1;
   std::printf("%s: every fact holds\n", path.c_str());
-  for (const std::string& fact : FactLines(*check.facts)) std::printf("  %s\n", fact.c_str());
+  for (const std::string& fact : FactLines(check)) std::printf("  %s\n", fact.c_str());
   std::printf("checked by %s\n", VersionLine().c_str());
   return 0;
 }

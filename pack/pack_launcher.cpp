@@ -5,7 +5,7 @@
 
 #include "format/pe_headers.h"
 #include "format/stub_mark.h"
-#include "pack/lesson_rules.h"
+#include "pack/program_rules.h"
 #include "pack/text_rules.h"
 
 namespace {
@@ -23,6 +23,17 @@ constexpr std::array<std::uint8_t, 0x10000> kZeros{};
 
 bool IsPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
+// Where the blocks' section starts in memory: page-aligned in the file and in
+// memory, so the loader maps every block.
+std::uint64_t BlocksAddress(const StubLayout& layout) {
+  return AlignUp(layout.image_end, std::max(layout.headers.section_alignment, kBlockAlignment));
+}
+
+// The end of the launcher's image with these blocks.
+std::uint64_t BlocksEnd(const StubLayout& layout, const BlockContents& blocks) {
+  return AlignUp(BlocksAddress(layout) + BlockSectionSize(blocks), layout.headers.section_alignment);
+}
+
 std::optional<Fault> StubFault(std::span<const std::uint8_t> stub, StubLayout& layout) {
   PeHeaders& h = layout.headers;
   h = ReadPeHeaders(stub);
@@ -34,9 +45,7 @@ std::optional<Fault> StubFault(std::span<const std::uint8_t> stub, StubLayout& l
       h.magic != (h.machine == kMachineI386 ? kMagicPe32 : kMagicPe32Plus)) {
     return Fault{"not a launcher stub: its optional header is cut short or not for its machine"};
   }
-  if (h.stage == PeReadStage::kSectionTableCut) {
-    return Fault{"not a launcher stub: its section table runs past the end of the file"};
-  }
+  if (auto fault = ProgramFault(stub, h.machine)) return fault;
   if (ReadDataDirectory(stub, h, kCertificateDirectory).address != 0) {
     return Fault{"is signed: pack from the unsigned stub (sign the packed launcher)"};
   }
@@ -45,9 +54,6 @@ std::optional<Fault> StubFault(std::span<const std::uint8_t> stub, StubLayout& l
   std::optional<std::size_t> blocks_end;  // of an earlier .lesson's data
   for (std::size_t i = 0; i < h.section_count; ++i) {
     const SectionHeader s = ReadSection(stub, h, i);
-    if (!DataFitsInFile(s, stub.size())) {
-      return Fault{"section " + std::string(s.name) + " runs past the end of the file"};
-    }
     if (s.name == kBlockSectionName) {
       if (i + 1 != h.section_count) return Fault{"not a launcher stub: its .lesson section is not the last one"};
       layout.kept_sections = i;
@@ -82,6 +88,21 @@ std::optional<Fault> StubFault(std::span<const std::uint8_t> stub, StubLayout& l
   }
   if (table_end > first_data) {
     return Fault{"not a launcher stub: its headers have no room for one more section header"};
+  }
+  if (layout.kept_sections + 1 > kMaxSections) {
+    return Fault{"not a launcher stub: with the blocks' section it would have more than the " +
+                 std::to_string(kMaxSections) + " sections the Windows loader takes"};
+  }
+  if (table_end > kHeadersPageSize) {
+    return Fault{"not a launcher stub: the blocks' section header would end at " + Hex(table_end) +
+                 ", past the first " + std::to_string(kHeadersPageSize) +
+                 " bytes, the only part of the headers the launcher reads"};
+  }
+  // Room for the blocks' section, were the blocks empty: when even that is
+  // past 4 GiB, the stub's own sections took the room.
+  if (BlocksEnd(layout, BlockContents{}) > 0xFFFFFFFF) {
+    return Fault{"not a launcher stub: its sections reach " + Hex(layout.image_end) + " in memory (section alignment " +
+                 Hex(h.section_alignment) + "), leaving no room below 4 GiB for the blocks' section"};
   }
   return std::nullopt;
 }
@@ -128,18 +149,17 @@ std::optional<PackFault> PackLauncher(std::span<const std::uint8_t> stub, const 
   StubLayout layout;
   if (auto fault = StubFault(stub, layout)) return PackFault{PackInput::kStub, *fault};
   const PeHeaders& h = layout.headers;
-  if (auto fault = ProgramFault(blocks[0], h.machine)) return PackFault{PackInput::kLesson, *fault};
+  if (auto fault = GuiProgramFault(blocks[0], h.machine)) return PackFault{PackInput::kLesson, *fault};
   const PackInput documents[] = {PackInput::kNotice, PackInput::kNotes};
   for (std::size_t i = 1; i < kBlockCount; ++i) {
     if (auto fault = DocumentFault(blocks[i])) return PackFault{documents[i - 1], *fault};
   }
 
-  // Page-aligned in the file and in memory, so the loader maps every block.
   const std::uint64_t raw_pointer = AlignUp(layout.kept_bytes, std::max(h.file_alignment, kBlockAlignment));
-  const std::uint64_t address = AlignUp(layout.image_end, std::max(h.section_alignment, kBlockAlignment));
+  const std::uint64_t address = BlocksAddress(layout);
   const std::uint64_t content = BlockSectionSize(blocks);
   const std::uint64_t raw_size = AlignUp(content, h.file_alignment);
-  if (AlignUp(address + content, h.section_alignment) > 0xFFFFFFFF || raw_pointer + raw_size > 0xFFFFFFFF) {
+  if (BlocksEnd(layout, blocks) > 0xFFFFFFFF || raw_pointer + raw_size > 0xFFFFFFFF) {
     return PackFault{PackInput::kLesson, Fault{"is too large for a launcher (4 GiB in all)"}};
   }
 
@@ -154,8 +174,7 @@ std::optional<PackFault> PackLauncher(std::span<const std::uint8_t> stub, const 
                                  .characteristics = kBlockSectionCharacteristics};
   WriteSection(section, std::span(head).subspan(h.section_table + kSectionHeaderSize * layout.kept_sections));
   WriteU16(head, h.coff_offset + kSectionCountField, static_cast<std::uint16_t>(layout.kept_sections + 1));
-  WriteU32(head, h.optional_offset + kSizeOfImageField,
-           static_cast<std::uint32_t>(AlignUp(address + content, h.section_alignment)));
+  WriteU32(head, h.optional_offset + kSizeOfImageField, static_cast<std::uint32_t>(BlocksEnd(layout, blocks)));
   WriteU32(head, h.optional_offset + kCheckSumField, 0);
   for (std::size_t i = 0; i < kBlockCount; ++i) {
     WriteBlockHeader(blocks[i], std::span(packed.block_headers).subspan(kBlockHeaderSize * i, kBlockHeaderSize));

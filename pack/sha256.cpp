@@ -20,7 +20,7 @@ constexpr std::uint32_t Rotr(std::uint32_t x, int n) { return x >> n | x << (32 
 void Compress(std::array<std::uint32_t, 8>& state, const std::uint8_t* chunk) {
   std::uint32_t w[64];
   for (int i = 0; i < 16; ++i) {
-    w[i] = std::uint32_t{chunk[4 * i]} << 24 | chunk[4 * i + 1] << 16 | chunk[4 * i + 2] << 8 | chunk[4 * i + 3];
+    w[i] = BigEndianWord(chunk + 4 * i);
   }
   for (int i = 16; i < 64; ++i) {
     const std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
@@ -46,27 +46,23 @@ void Compress(std::array<std::uint32_t, 8>& state, const std::uint8_t* chunk) {
 
 }  // namespace
 
+void Sha256::Add(std::span<const std::uint8_t> bytes) {
+  feeder_.Add(bytes, [this](const std::uint8_t* chunk) { Compress(state_, chunk); });
+}
+
+std::array<std::uint8_t, Sha256::kSize> Sha256::Finish() {
+  feeder_.Finish([this](const std::uint8_t* chunk) { Compress(state_, chunk); });
+  return BigEndianBytes(state_);
+}
+
 std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
-  std::array<std::uint32_t, 8> state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                        0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  const std::size_t whole = bytes.size() / 64 * 64;
-  for (std::size_t at = 0; at < whole; at += 64) Compress(state, bytes.data() + at);
-
-  // The rest, the 0x80 byte, zeros and the length in bits: one or two chunks.
-  std::uint8_t tail[128] = {};
-  const std::size_t rest = bytes.size() - whole;
-  std::copy(bytes.begin() + whole, bytes.end(), tail);
-  tail[rest] = 0x80;
-  const std::size_t tail_size = rest < 56 ? 64 : 128;
-  const std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
-  for (int i = 0; i < 8; ++i) tail[tail_size - 1 - i] = static_cast<std::uint8_t>(bits >> 8 * i);
-  for (std::size_t at = 0; at < tail_size; at += 64) Compress(state, tail + at);
-
+  Sha256 hash;
+  hash.Add(bytes);
   std::string hex;
-  for (std::uint32_t word : state) {
-    char eight[9];
-    std::snprintf(eight, sizeof eight, "%08x", static_cast<unsigned>(word));
-    hex += eight;
+  for (std::uint8_t byte : hash.Finish()) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", byte);
+    hex += two;
   }
   return hex;
 }

@@ -31,10 +31,14 @@ if ((${#missing[@]})); then
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Wine takes its ANSI code page from the locale: zh_CN.UTF-8 gives code page 936.
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
-  sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >> /etc/locale.gen
-  locale-gen
-fi
-
+# Wine takes its ANSI code page from the locale: zh_CN.UTF-8 gives code page
+# 936, the launcher's own; the tests also show its window under zh_TW.UTF-8
+# (950) and en_US.UTF-8 (1252).
+generate=false
+for name in zh_CN zh_TW en_US; do
+  locale -a 2>/dev/null | grep -qi "^$name\.utf-\?8\$" && continue
+  sed -i "s/^# *\($name.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+  grep -q "^$name.UTF-8 UTF-8" /etc/locale.gen || echo "$name.UTF-8 UTF-8" >> /etc/locale.gen
+  generate=true
+done
+if $generate; then locale-gen; fi

@@ -11,6 +11,18 @@
 # setting of an earlier run lingers in the cache. The signing settings are
 # those of scripts/sign-launcher.sh.
 set -euo pipefail
+# The signing password leaves the environment before anything runs: apt, cmake
+# and the compilers never see it, and only sign-launcher.sh is handed it.
+sign_password=${LAUNCHER_SIGN_PASSWORD-}
+sign_password_given=${LAUNCHER_SIGN_PASSWORD+set}
+unset LAUNCHER_SIGN_PASSWORD
+sign_launcher() {
+  if [[ -n $sign_password_given ]]; then
+    LAUNCHER_SIGN_PASSWORD=$sign_password scripts/sign-launcher.sh "$@"
+  else
+    scripts/sign-launcher.sh "$@"
+  fi
+}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
@@ -24,8 +36,8 @@ scripts/install-deps.sh
 # Any signing setting means the site wants a signed release: one that is
 # missing or wrong stops the run here, before the build, never an unsigned kit.
 signing=
-if [[ -n ${LAUNCHER_SIGN_PKCS12-}${LAUNCHER_SIGN_PASSWORD+set}${LAUNCHER_SIGN_TIMESTAMP_URL-}${LAUNCHER_SIGN_CAFILE-} ]]; then
-  scripts/sign-launcher.sh --check-settings || stop "the signing settings above are wrong"
+if [[ -n ${LAUNCHER_SIGN_PKCS12-}$sign_password_given${LAUNCHER_SIGN_TIMESTAMP_URL-}${LAUNCHER_SIGN_CAFILE-} ]]; then
+  sign_launcher --check-settings || stop "the signing settings above are wrong"
   signing=yes
 fi
 
@@ -76,7 +88,7 @@ if [[ -n $signing ]]; then
   # A rebuild gives the unsigned launcher, so the hashes before signing are
   # published too: the same file an unsigned run of the same build writes.
   mv "$next/SHA256SUMS" "$next/SHA256SUMS.unsigned"
-  scripts/sign-launcher.sh "$build/bin/launcher.exe" "$next/launcher.exe" ||
+  sign_launcher "$build/bin/launcher.exe" "$next/launcher.exe" ||
     stop "the launcher could not be signed"
   check_launcher "$next/launcher.exe" || stop "the signed launcher above is not fit to ship"
   (cd "$next" && sha256sum -- "${names[@]}" >SHA256SUMS)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the launcher and runs it under Wine. With a display ($DISPLAY) it
 # shows there; without one it runs on a private Xvfb, saves a screenshot and
-# says where, then closes it.
+# says where, then closes it. WINE_SESSION_LOCALE picks the locale and with it
+# Windows' ANSI code page (scripts/wine-session.sh): en_US.UTF-8 shows the
+# window as an English Windows does.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,7 +19,7 @@ if [[ -n ${DISPLAY-} ]]; then
   exec unshare --net bash -c '
     ip link set lo up
     . scripts/wine-session.sh
-    export WINEPREFIX=$PWD/build/'"$build"'/user-prefix LC_ALL=zh_CN.UTF-8
+    export WINEPREFIX=$PWD/build/'"$build"'/user-prefix LC_ALL=${WINE_SESSION_LOCALE:-zh_CN.UTF-8}
     [[ '"$build"' == win32 ]] || export WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64
     [[ -d $WINEPREFIX ]] || WINEDLLOVERRIDES="mscoree,mshtml=" "${WINELOADER:-wine}" wineboot -i
     exec "${WINELOADER:-wine}" '"$bin"'/launcher.exe'

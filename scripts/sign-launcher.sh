@@ -17,6 +17,11 @@
 # before its build, so a mistyped path does not cost a build. On any failure
 # OUT is not written and the script exits 1 with the problem on stderr.
 set -euo pipefail
+# The password stays in this shell: no program started here inherits it, and
+# it reaches osslsigncode through a pipe, never a file or a command line.
+password=${LAUNCHER_SIGN_PASSWORD-}
+password_given=${LAUNCHER_SIGN_PASSWORD+set}
+unset LAUNCHER_SIGN_PASSWORD
 
 fail() {
   echo "sign-launcher.sh: $*" >&2
@@ -28,7 +33,7 @@ check_settings() {
     fail "LAUNCHER_SIGN_PKCS12 is not set: name the PKCS#12 file with the certificate and key"
   [[ -f $LAUNCHER_SIGN_PKCS12 && -r $LAUNCHER_SIGN_PKCS12 ]] ||
     fail "$LAUNCHER_SIGN_PKCS12: no such readable file (LAUNCHER_SIGN_PKCS12)"
-  [[ -n ${LAUNCHER_SIGN_PASSWORD+set} ]] ||
+  [[ -n $password_given ]] ||
     fail "LAUNCHER_SIGN_PASSWORD is not set: give the password of $LAUNCHER_SIGN_PKCS12"
   if [[ -n ${LAUNCHER_SIGN_CAFILE-} && ! ( -f $LAUNCHER_SIGN_CAFILE && -r $LAUNCHER_SIGN_CAFILE ) ]]; then
     fail "$LAUNCHER_SIGN_CAFILE: no such readable file (LAUNCHER_SIGN_CAFILE)"
@@ -45,14 +50,13 @@ in=$1
 out=$2
 check_settings
 [[ -f $in ]] || fail "$in: no such file"
+# A name starting with '-' would reach mktemp and osslsigncode as an option.
+[[ $out != -* ]] || fail "$out: the output's name starts with '-'; write it as ./$out"
+[[ ! -d $out ]] || fail "$out: is a directory; name the signed file to write"
 
 # osslsigncode writes only new files, and OUT appears only once it verifies.
-# The password goes through a file of our own, never on a command line that
-# `ps` would show.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-chmod 700 "$work"
-(umask 077 && printf '%s' "$LAUNCHER_SIGN_PASSWORD" >"$work/password")
 signed=$(mktemp "$out.signing.XXXXXX")
 trap 'rm -rf "$work" "$signed"' EXIT
 rm -f "$signed"
@@ -61,7 +65,8 @@ timestamp=()
 if [[ -n ${LAUNCHER_SIGN_TIMESTAMP_URL-} ]]; then
   timestamp=(-ts "$LAUNCHER_SIGN_TIMESTAMP_URL")
 fi
-osslsigncode sign -pkcs12 "$LAUNCHER_SIGN_PKCS12" -readpass "$work/password" -h sha256 \
+# printf is the shell's own, so the password is on no command line either.
+osslsigncode sign -pkcs12 "$LAUNCHER_SIGN_PKCS12" -readpass <(printf '%s' "$password") -h sha256 \
   "${timestamp[@]}" -in "$in" -out "$signed" >"$work/sign.log" 2>&1 ||
   { cat "$work/sign.log" >&2; fail "$in: signing with $LAUNCHER_SIGN_PKCS12 failed (output above)"; }
 

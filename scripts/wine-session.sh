@@ -14,6 +14,10 @@
 #   unshare -n bash -c 'ip link set lo up; . scripts/wine-session.sh; ...'
 # WINE_SESSION_TIMEOUT (seconds, default 300) bounds wineboot and each later
 # setup step; raise it where 32-bit code runs under emulation.
+# WINE_SESSION_LOCALE (default zh_CN.UTF-8) is the session's Unix locale, from
+# which Wine takes the ANSI code page: en_US.UTF-8 gives 1252, zh_TW.UTF-8 950
+# (scripts/install-deps.sh generates all three). A wineserver serves one
+# locale: each locale needs a session of its own.
 
 # win32 where this machine runs 32-bit Linux programs (and so 32-bit Wine),
 # win64 where it does not: some virtual machines have no 32-bit user mode.
@@ -70,7 +74,7 @@ wine_session_start() {
     chmod +x "$dir/bin/wine"
     export PATH=$dir/bin:$PATH WINELOADER=/usr/lib/wine/wine64
   fi
-  export LC_ALL=zh_CN.UTF-8 # Wine takes the ANSI code page (936) from the locale
+  export LC_ALL=${WINE_SESSION_LOCALE:-zh_CN.UTF-8} # Wine takes the ANSI code page from the locale
   WINE_SESSION_PREFIX=$WINEPREFIX
 
   if ! wine --version >/dev/null 2>&1; then
@@ -97,6 +101,19 @@ wine_session_start() {
       return 1
     fi
   done
+  # Windows outside Simplified Chinese still draws Chinese text in its default
+  # GUI font through font linking (SystemLink) and finds 宋体 as SimSun; this
+  # prefix has neither font, so both lead to the Chinese font installed here.
+  if [[ $LC_ALL != zh_CN.* ]]; then
+    local nt='HKLM\Software\Microsoft\Windows NT\CurrentVersion'
+    if ! timeout "$t" wine reg add "$nt\FontLink\SystemLink" /v Tahoma /t REG_MULTI_SZ \
+           /d 'wqy-zenhei.ttc,WenQuanYi Zen Hei' /f >/dev/null 2>&1 ||
+       ! timeout "$t" wine reg add "$nt\FontSubstitutes" /v '宋体' /t REG_SZ /d 'WenQuanYi Zen Hei' /f >/dev/null 2>&1; then
+      echo 'wine_session_start: could not link the Chinese font' >&2
+      wine_session_stop
+      return 1
+    fi
+  fi
   timeout "$t" wineserver -w
 }
 

@@ -13,7 +13,9 @@
 //       every message from WM_NCCREATE up to WM_NCDESTROY, that one excluded;
 //   OnWindowGone(Object&)
 //       once, when the window has handled its last message.
-// Either may be a member function of Object.
+// Either may be a member function of Object. The windows are wide (their
+// classes are registered with RegisterClassExW), so the default procedure is
+// DefWindowProcW, which keeps their texts in UTF-16.
 
 #include <windows.h>
 
@@ -25,14 +27,14 @@ void DoNothingOnWindowGone(Object&) {}
 template <typename Object, auto Handle, auto OnWindowGone = &DoNothingOnWindowGone<Object>>
 LRESULT CALLBACK BoundWindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* object = reinterpret_cast<Object*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!object) return DefWindowProcA(window, message, wparam, lparam);
+  auto* object = reinterpret_cast<Object*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!object) return DefWindowProcW(window, message, wparam, lparam);
   if (message != WM_NCDESTROY) return std::invoke(Handle, *object, window, message, wparam, lparam);
-  SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-  const LRESULT result = DefWindowProcA(window, message, wparam, lparam);
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  const LRESULT result = DefWindowProcW(window, message, wparam, lparam);
   std::invoke(OnWindowGone, *object);
   return result;
 }

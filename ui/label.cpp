@@ -1,5 +1,6 @@
 #include "ui/label.h"
 
+#include "base/gbk_text.h"
 #include "ui/bound_window_procedure.h"
 #include "ui/child_id.h"
 #include "ui/colour.h"
@@ -7,17 +8,19 @@
 
 namespace {
 
-constexpr char kLabelClass[] = "WTLabel";
+constexpr wchar_t kLabelClass[] = L"WTLabel";
 
+// The caption is the window's text, made UTF-16 from GBK once at creation.
 void Paint(HWND window, const ControlRecord& record, HDC dc, const RECT& area) {
   FillWithColour(dc, area, record.background);
-  if (record.caption[0] == '\0') return;
+  wchar_t caption[kMaxShownText];
+  if (GetWindowTextW(window, caption, kMaxShownText) == 0) return;
   const HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ColourRef(record.text_colour));
   RECT client;
   GetClientRect(window, &client);
-  DrawTextA(dc, record.caption, -1, &client, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+  DrawTextW(dc, caption, -1, &client, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
   SelectObject(dc, old_font);
 }
 
@@ -37,7 +40,7 @@ LRESULT HandleLabel(const ControlRecord& record, HWND window, UINT message, WPAR
     Paint(window, record, reinterpret_cast<HDC>(wparam), client);
     return 0;
   }
-  return DefWindowProcA(window, message, wparam, lparam);
+  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 }  // namespace
@@ -45,8 +48,10 @@ LRESULT HandleLabel(const ControlRecord& record, HWND window, UINT message, WPAR
 HWND CreateLabel(HWND parent, const ControlRecord& record, int child_id) {
   constexpr WNDPROC kProcedure = BoundWindowProcedure<const ControlRecord, HandleLabel>;
   if (!RegisterClassOnce(kLabelClass, kProcedure, NULL_BRUSH)) return nullptr;
+  const WideText caption(record.caption);
+  if (!caption) return nullptr;
   const Rect& r = record.rect;
-  return CreateWindowExA(0, kLabelClass, record.caption, WS_CHILD | WS_CLIPSIBLINGS, r.left, r.top,
-                         r.width, r.height, parent, ChildId(child_id), GetModuleHandleA(nullptr),
+  return CreateWindowExW(0, kLabelClass, caption.get(), WS_CHILD | WS_CLIPSIBLINGS, r.left, r.top,
+                         r.width, r.height, parent, ChildId(child_id), GetModuleHandleW(nullptr),
                          const_cast<ControlRecord*>(&record));
 }

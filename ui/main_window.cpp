@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "base/gbk_text.h"
 #include "core/event_target.h"
 #include "core/focus_order.h"
 #include "core/placement.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr char kWindowClass[] = "WTWindow";
+constexpr wchar_t kWindowClass[] = L"WTWindow";
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kButtonStyle = BS_CENTER | BS_VCENTER | BS_MULTILINE | WS_CHILD | WS_CLIPSIBLINGS;
 
@@ -21,8 +22,10 @@ HICON LoadProgramIcon(int size) {
       LoadImageA(GetModuleHandleA(nullptr), "DEFAULT_ICON", IMAGE_ICON, size, size, 0));
 }
 
+// The face name goes to Windows in UTF-16, so "宋体" is found on any system
+// that has the font, whatever its ANSI code page.
 HFONT CreateDescribedFont(const FontDescription& d) {
-  LOGFONTA lf{};
+  LOGFONTW lf{};
   lf.lfHeight = d.height;
   lf.lfWidth = d.width;
   lf.lfEscapement = d.escapement;
@@ -36,8 +39,8 @@ HFONT CreateDescribedFont(const FontDescription& d) {
   lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   lf.lfQuality = PROOF_QUALITY;
   lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-  lstrcpynA(lf.lfFaceName, d.face, LF_FACESIZE);
-  return CreateFontIndirectA(&lf);
+  if (!WidenGbk(d.face, lf.lfFaceName)) return nullptr;
+  return CreateFontIndirectW(&lf);
 }
 
 }  // namespace
@@ -58,8 +61,9 @@ bool MainWindow::CreateFrame() {
   Rect r = definition_.rect;
   if (definition_.centred)
     r = CentredOnScreen(r, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  if (!CreateWindowExA(0, kWindowClass, definition_.title, kWindowStyle, r.left, r.top, r.width,
-                       r.height, nullptr, nullptr, GetModuleHandleA(nullptr), this))
+  const WideText title(definition_.title);
+  if (!title || !CreateWindowExW(0, kWindowClass, title.get(), kWindowStyle, r.left, r.top, r.width,
+                                 r.height, nullptr, nullptr, GetModuleHandleW(nullptr), this))
     return false;
   events_.SetLoaded(true);
   // CreateWindowEx holds a top-level window to its WM_GETMINMAXINFO limits: ask once more.
@@ -97,9 +101,11 @@ HWND MainWindow::CreateControl(std::size_t index, int child_id) {
   }
   const DWORD style = kButtonStyle | (c.default_button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
                       (c.tab_stop ? WS_TABSTOP : 0);
-  const HWND button = CreateWindowExA(0, "BUTTON", c.caption, style, c.rect.left, c.rect.top,
+  const WideText caption(c.caption);
+  if (!caption) return nullptr;
+  const HWND button = CreateWindowExW(0, L"BUTTON", caption.get(), style, c.rect.left, c.rect.top,
                                       c.rect.width, c.rect.height, hwnd_, ChildId(child_id),
-                                      GetModuleHandleA(nullptr), nullptr);
+                                      GetModuleHandleW(nullptr), nullptr);
   if (!button) return nullptr;
   HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
   if (c.font) {
@@ -180,7 +186,7 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       FireWindowEvent(wparam ? window_event::kShown : window_event::kHidden);
       break;
   }
-  return DefWindowProcA(window, message, wparam, lparam);
+  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 void MainWindow::OnWindowGone() {
@@ -192,11 +198,11 @@ void MainWindow::OnWindowGone() {
 LRESULT MainWindow::OnClose(HWND window) {
   const EventOutcome outcome = FireWindowEvent(window_event::kMayClose);
   if (!hwnd_ || outcome.Refuses()) return 0;
-  return DefWindowProcA(window, WM_CLOSE, 0, 0);
+  return DefWindowProcW(window, WM_CLOSE, 0, 0);
 }
 
 LRESULT MainWindow::OnDestroy(HWND window) {
-  const LRESULT result = DefWindowProcA(window, WM_DESTROY, 0, 0);
+  const LRESULT result = DefWindowProcW(window, WM_DESTROY, 0, 0);
   // Gone from the screen by now, while every control still exists.
   FireWindowEvent(window_event::kWillBeDestroyed);
   return result;
@@ -204,7 +210,7 @@ LRESULT MainWindow::OnDestroy(HWND window) {
 
 LRESULT MainWindow::OnQueryEndSession(HWND window, WPARAM wparam, LPARAM lparam) {
   // The default answer is always TRUE; whether the session may end is the window's event to say.
-  DefWindowProcA(window, WM_QUERYENDSESSION, wparam, lparam);
+  DefWindowProcW(window, WM_QUERYENDSESSION, wparam, lparam);
   return FireWindowEvent(window_event::kMayClose).Refuses() ? FALSE : TRUE;
 }
 

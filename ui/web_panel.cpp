@@ -5,21 +5,22 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/gbk_text.h"
 #include "ui/bound_window_procedure.h"
 #include "ui/child_id.h"
 #include "ui/window_class.h"
 
 namespace {
 
-constexpr char kHostClass[] = "WTWebPanelHost";
+constexpr wchar_t kHostClass[] = L"WTWebPanelHost";
 constexpr std::int32_t kSmallestTextSize = 0, kLargestTextSize = 4;
 
-// The program's texts are in the ANSI code page (GBK); the control's in UTF-16.
+// The program's texts are GBK; the control's are UTF-16.
 BSTR WideString(const char* text) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);  // with the NUL
+  const int length = WidenGbk(text, {});  // with the NUL
   if (length <= 0) return nullptr;
   const BSTR wide = SysAllocStringLen(nullptr, static_cast<UINT>(length - 1));
-  if (wide) MultiByteToWideChar(CP_ACP, 0, text, -1, wide, length);
+  if (wide) WidenGbk(text, {wide, static_cast<std::size_t>(length)});
   return wide;
 }
 
@@ -64,8 +65,8 @@ bool WebPanel::CreateHost(HWND parent, const ControlRecord& record, int child_id
       BoundWindowProcedure<WebPanel, &WebPanel::Handle, &WebPanel::OnWindowGone>;
   if (!RegisterClassOnce(kHostClass, kProcedure, WHITE_BRUSH)) return false;
   const Rect& r = record.rect;
-  return CreateWindowExA(0, kHostClass, "", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP, r.left, r.top,
-                         r.width, r.height, parent, ChildId(child_id), GetModuleHandleA(nullptr),
+  return CreateWindowExW(0, kHostClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP, r.left, r.top,
+                         r.width, r.height, parent, ChildId(child_id), GetModuleHandleW(nullptr),
                          this) != nullptr;
 }
 
@@ -141,7 +142,7 @@ LRESULT WebPanel::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam
     case WM_SETFOCUS: OnSetFocus(); return 0;
     case WM_DESTROY: TearDownBrowser(); return 0;
   }
-  return DefWindowProcA(window, message, wparam, lparam);
+  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 // The control went at WM_DESTROY; the destructor must not destroy the window again.

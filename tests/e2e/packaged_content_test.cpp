@@ -2,11 +2,15 @@
 // outside the real launcher.
 #include "launcher_actions.h"
 
+#include <cstdint>
 #include <fstream>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "format/block_section.h"
+#include "format/pe_headers.h"
 #include "processes.h"
 #include "window_probe.h"
 
@@ -47,11 +51,51 @@ TEST_F(LauncherActions, SubmissionNoticeIsRewrittenAndOpenedOnEveryClick) {
   EXPECT_EQ(Read(kNotice), packaged) << "the packaged text replaces the edit";
 }
 
-TEST_F(LauncherActions, NotesWithTheFolderMissingWriteNothingAndStillOpenNotepad) {
+// Nothing written and nothing there: Notepad is not started on a missing file.
+TEST_F(LauncherActions, NotesWithTheFolderMissingWriteAndOpenNothing) {
   Start();
   ASSERT_TRUE(RemoveDirectoryA(kFolder.c_str()));
-  Press(k按钮7, Running("notepad.exe", 1));
+  PostMessageA(GetDlgItem(window, k按钮7), BM_CLICK, 0, 0);
+  ASSERT_TRUE(ClickNoticeAndAnswerOk()) << "the notice after the click never came";
   EXPECT_FALSE(Exists(kNotes));
+  EXPECT_TRUE(ProcessesNamed("notepad.exe").empty());
+}
+
+// The launcher as a cut or changed download might be: its lesson's stored
+// length runs past the blocks' section. Written beside the driver; empty on failure.
+std::string LauncherWithLessonLengthPastItsSection() {
+  const char* const name = "launcher-lesson-length-past-section.exe";
+  std::string bytes = Read(DriverFolder() + LauncherUnderTest());
+  const std::span<std::uint8_t> file(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
+  const PeHeaders headers = ReadPeHeaders(file);
+  SectionHeader section;
+  if (headers.stage != PeReadStage::kWhole || !FindSection(file, headers, kBlockSectionName, section) ||
+      !DataFitsInFile(section, file.size()))
+    return "";
+  WriteU32(file, section.raw_pointer + 4, section.raw_size);
+  std::ofstream(DriverFolder() + name, std::ios::binary) << bytes;
+  return Read(DriverFolder() + name) == bytes ? name : "";
+}
+
+// The lesson's block does not fit, and the documents' blocks, which are
+// found after it, cannot be found: nothing is written, started or opened.
+// The buttons that need no block still work.
+TEST_F(LauncherActions, ALessonLengthPastItsSectionWritesStartsAndOpensNothing) {
+  const std::string damaged = LauncherWithLessonLengthPastItsSection();
+  ASSERT_FALSE(damaged.empty()) << "no damaged launcher";
+  const std::string log = "C:\\hosttest\\damaged.log";
+  DeleteFileA(log.c_str());
+  SetEnvironmentVariableA("PROBE_LOG", log.c_str());  // the launcher and the http handler inherit it
+  Start(damaged.c_str());
+  for (Button b : {k按钮1, k按钮4, k按钮7, k按钮2}) PostMessageA(GetDlgItem(window, b), BM_CLICK, 0, 0);
+  ASSERT_TRUE(ClickNoticeAndAnswerOk(30000)) << "the notice after the clicks never came";
+  ASSERT_TRUE(WaitUntilEveryHandlerHasLogged());
+  SetEnvironmentVariableA("PROBE_LOG", nullptr);
+  for (const std::string& file : {kTutorial, kNotice, kNotes}) EXPECT_FALSE(Exists(file)) << file << " was written";
+  EXPECT_TRUE(ProcessesNamed("velto77.exe").empty());
+  EXPECT_TRUE(ProcessesNamed("notepad.exe").empty());
+  EXPECT_EQ(UrlsLoggedIn(log), std::vector<std::string>{"\"http://" LAUNCHER_SITE_HOST "/default.html\""});
+  Close();
 }
 
 TEST_F(LauncherActions, ClosingEndsTheTutorialAndRemovesTheFolderEveryTime) {

@@ -136,8 +136,8 @@ protected:
   }
 
   // With no working folder to write to: clicks all seven buttons once and
-  // notes what came of each. Nothing can be written, so no lesson starts; the
-  // rest does not need the folder (Notepad opens even a missing path).
+  // notes what came of each. Nothing can be written or found there, so no
+  // lesson starts and no Notepad opens; the rest does not need the folder.
   void ClickEveryButtonWithoutAFolder() {
     for (Button b : {k按钮1, k按钮2, k按钮3, k按钮4, k按钮5, k按钮7}) Click(b);
     // The notice comes once the six clicks before it have been handled, and
@@ -151,7 +151,7 @@ protected:
         (notice ? "shown and answered" : "missing"));
     EXPECT_TRUE(notice);
     EXPECT_EQ(ProcessesNamed("velto77.exe").size(), 0u);
-    EXPECT_EQ(ProcessesNamed("notepad.exe").size(), 2u);
+    EXPECT_EQ(ProcessesNamed("notepad.exe").size(), 0u);
     EXPECT_EQ(Requests().size(), 3u);
   }
 
@@ -263,6 +263,48 @@ TEST_F(Fault, LessonFileLockedByARunningCopy) {
   CloseAndSee();
 }
 
+// Two launchers of the site, each with its own lesson, share the one fixed
+// path: the first one's running lesson holds the file, so the second one's
+// write fails, and what is there is not its lesson.
+TEST_F(Fault, SecondLauncherWithAnotherLessonWhileTheFirstOnesRuns) {
+  Describe("A second launcher with another lesson, while the first one's lesson runs");
+  LauncherProcess first;
+  ASSERT_TRUE(first.Start());
+  const HWND first_window = first.WaitForWindow();
+  ASSERT_NE(first_window, nullptr);
+  PostMessageA(GetDlgItem(first_window, k按钮1), BM_CLICK, 0, 0);
+  ASSERT_TRUE(WaitUntil(Running("velto77.exe", 1), 30000)) << "the first launcher's lesson never started";
+  const std::vector<DWORD> firsts_lesson = ProcessesNamed("velto77.exe");
+  const std::string packaged = Read(E2E_PACKAGED_IMAGE);
+  ASSERT_TRUE(Read(kTutorial) == packaged);
+  const FILETIME written = LastWriteOf(kTutorial);
+
+  ASSERT_NO_FATAL_FAILURE(Start("launcher-other-lesson.exe"));
+  Click(k按钮1);
+  EXPECT_TRUE(ClickNoticeAndAnswerOk(30000)) << "the notice after the click never came";
+  const bool started_nothing = ProcessesNamed("velto77.exe") == firsts_lesson;
+  EXPECT_TRUE(started_nothing) << "the second launcher started a lesson";
+  const FILETIME after = LastWriteOf(kTutorial);
+  EXPECT_EQ(CompareFileTime(&written, &after), 0) << "the file was written again";
+  Saw(std::string("the second launcher started nothing") + (started_nothing ? "" : " (it started a lesson)") +
+      "; the file unchanged");
+  ExpectNoMessageOfItsOwn();
+  CloseAndSee();
+  const bool firsts_runs = ProcessesNamed("velto77.exe") == firsts_lesson;
+  EXPECT_TRUE(firsts_runs) << "the second launcher's close ended the first one's lesson";
+  Saw(std::string("the first one's lesson ") + (firsts_runs ? "still runs" : "was ended"));
+  Compared(1, "running lesson's file compared with the first launcher's packaged bytes", Read(kTutorial) == packaged,
+           "unchanged");
+
+  PostMessageA(first_window, WM_CLOSE, 0, 0);
+  const DWORD code = first.WaitForExit();
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(ProcessesNamed("velto77.exe").empty());
+  EXPECT_FALSE(Exists(kFolder));
+  Saw("then the first launcher closed with exit code " + std::to_string(int(code)) + ": its lesson ended, folder " +
+      (Exists(kFolder) ? "left" : "removed"));
+}
+
 TEST_F(Fault, ProgramPlantedAtTheUnquotedPrefix) {
   Describe("A program is planted at C:\\Program.exe");
   const std::string planted = "C:\\Program.exe";
@@ -278,6 +320,39 @@ TEST_F(Fault, ProgramPlantedAtTheUnquotedPrefix) {
   Saw("the lesson and Notepad started; the planted program " + std::string(planted_ran ? "started" : "never started"));
   CloseAndSee();
   DeleteFileA(planted.c_str());
+}
+
+// run_fault.sh moves the prefix's own notepad.exe out of the system and
+// Windows folders, where Wine's shell would find it before the current directory.
+TEST_F(Fault, NotepadPlantedBesideTheLauncher) {
+  Describe("A notepad.exe planted beside the launcher, the system's own Notepad moved away");
+  char system[MAX_PATH], windows[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
+  ASSERT_GT(GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+  for (const char* folder : {system, windows})
+    ASSERT_FALSE(Exists(std::string(folder) + "\\notepad.exe")) << "the prefix's Notepad is in " << folder;
+  const std::string downloads = "C:\\hosttest\\downloads", planted = downloads + "\\notepad.exe";
+  CreateDirectoryA(downloads.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA((DriverFolder() + LauncherUnderTest()).c_str(), (downloads + "\\launcher.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA((DriverFolder() + "probe_program.exe").c_str(), planted.c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(Start((downloads + "\\launcher.exe").c_str()));
+  Click(k按钮4);
+  Click(k按钮7);
+  EXPECT_TRUE(ClickNoticeAndAnswerOk(30000)) << "the notice after the clicks never came";
+  // The probe logs its own path as it starts.
+  const bool planted_ran = Read(kRequestLog).find(planted) != std::string::npos;
+  EXPECT_FALSE(planted_ran) << "the planted notepad.exe ran";
+  const std::size_t notepads = ProcessesNamed("notepad.exe").size();
+  EXPECT_EQ(notepads, 0u) << "a notepad.exe started from somewhere";
+  Saw(std::string("2 document buttons clicked: the planted notepad.exe ") + (planted_ran ? "ran" : "never ran") +
+      ", " + Count(notepads, "Notepad", "Notepads") + " started");
+  int packaged = 0;
+  for (const auto& [path, bytes] : {std::pair{kNotice, E2E_PACKAGED_NOTICE}, {kNotes, E2E_PACKAGED_NOTES}})
+    packaged += Read(path) == Read(bytes);
+  EXPECT_EQ(packaged, 2);
+  Saw(std::to_string(packaged) + " of 2 documents written with their packaged bytes");
+  ExpectNoMessageOfItsOwn();
+  CloseAndSee();
 }
 
 TEST_F(Fault, StrangersNamedLikeTheLessonAndNotepadSurviveTheClose) {

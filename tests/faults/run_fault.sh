@@ -58,6 +58,14 @@ case ${name#Fault.} in
   DirectoryLinkInsideTheWorkingFolder)
     mkdir -p "$program_files/zorvalin"
     ln -s ../../hosttest/users-files "$program_files/zorvalin/outside" ;;
+  NotepadPlantedBesideTheLauncher)
+    # Wine's shell finds a bare notepad.exe in these folders before the
+    # current directory; without it, the current directory is next.
+    for folder in windows windows/system32 windows/syswow64; do
+      if [[ -e $WINEPREFIX/drive_c/$folder/notepad.exe ]]; then
+        mv "$WINEPREFIX/drive_c/$folder/notepad.exe" "$WINEPREFIX/drive_c/$folder/notepad.exe.moved"
+      fi
+    done ;;
   BrowserControlMissing)
     # Wine reads it only from the environment of the wine command.
     export WINEDLLOVERRIDES=ieframe=d ;;

@@ -3,7 +3,8 @@
 // it and the seed writer that makes the first ones: one byte choosing the
 // reader (modulo their number, so every byte chooses one), then that reader's
 // bytes. Packing reads three 32-bit lengths, the lesson, the notice and the
-// notes, then the stub: the rest.
+// notes, then the stub: the rest. A signature's bytes are those after the
+// certificate's header, as the certificate table holds them.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,8 +14,8 @@
 #include "format/block_section.h"
 #include "format/pe_headers.h"
 
-enum class FuzzReader : std::uint8_t { kHeaders, kCheck, kText, kPack };
-inline constexpr std::size_t kFuzzReaderCount = 4;
+enum class FuzzReader : std::uint8_t { kHeaders, kCheck, kText, kPack, kTables, kSignature };
+inline constexpr std::size_t kFuzzReaderCount = 6;
 
 struct FuzzInput {
   FuzzReader reader;

@@ -8,8 +8,9 @@
 
 #include "format/pe_headers.h"
 #include "pack/launcher_facts.h"
-#include "pack/lesson_rules.h"
+#include "pack/program_rules.h"
 #include "pack/pack_launcher.h"
+#include "pack/signature_facts.h"
 #include "pack/text_rules.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/unit/joined_pieces.h"
@@ -17,8 +18,8 @@
 namespace {
 
 void ReadHeaders(std::span<const std::uint8_t> bytes) {
-  ProgramFault(bytes, kMachineI386);
-  ProgramFault(bytes, kMachineAmd64);
+  GuiProgramFault(bytes, kMachineI386);
+  GuiProgramFault(bytes, kMachineAmd64);
   const PeHeaders headers = ReadPeHeaders(bytes);
   if (headers.stage != PeReadStage::kWhole) return;
   for (std::size_t i = 0; i < headers.section_count; ++i) ReadSection(bytes, headers, i);
@@ -72,7 +73,7 @@ void Pack(const PackParts& parts) {
 
   // A stub whose every fact holds but the blocks' (it has none, or its old
   // ones are good) gives a launcher whose every fact holds.
-  if (ProgramFault(parts.stub, kMachineI386)) return;
+  if (GuiProgramFault(parts.stub, kMachineI386)) return;
   const std::size_t stub_faults = CheckLauncher(parts.stub).faults.size();
   if (stub_faults != (HasBlockSection(parts.stub) ? 0 : 1)) return;
   const LauncherCheck check = CheckLauncher(launcher);
@@ -88,6 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case FuzzReader::kCheck: CheckLauncher(input.bytes); break;
     case FuzzReader::kText: DocumentFault(input.bytes); break;
     case FuzzReader::kPack: Pack(PackPartsOf(input.bytes)); break;
+    // The import and resource walks on files the program rules would stop first.
+    case FuzzReader::kTables: CheckTables(input.bytes); break;
+    case FuzzReader::kSignature: {
+      SignedDigest signed_digest;
+      SignedDigestFault(input.bytes, signed_digest);
+      break;
+    }
   }
   return 0;
 }

@@ -63,9 +63,12 @@ cp -r "$src/dist" "$unsigned"
 
 . "$root/tests/release/test_signer.sh"
 make_test_signer "$work/signer"
-"$src/scripts/release.sh"
+watch_for_password "$work/watch"
+PATH="$work/watch/bin:$PATH" "$src/scripts/release.sh"
 dist=$src/dist
 nothing_left_in_tmp "the signed release"
+[[ ! -e $work/watch/saw-password ]] ||
+  fail "the signed release handed the password to: $(sort -u "$work/watch/saw-password" | paste -sd,)"
 
 verifies "$dist/launcher.exe" || { cat "$work/verify.log" >&2; fail "the signed launcher does not verify"; }
 cmp -s "$dist/launcher.exe" "$unsigned/launcher.exe" && fail "the released launcher is not signed"

@@ -17,3 +17,29 @@ make_test_signer() {
     -out "$LAUNCHER_SIGN_PKCS12" -passout env:LAUNCHER_SIGN_PASSWORD
   rm "$dir/signer.key"
 }
+
+# watch_for_password DIR puts stand-ins for the programs that signing and the
+# release command start in DIR/bin (put it first on PATH). Each writes its name
+# to DIR/saw-password when the password is in its environment, then runs the
+# real program. osslsigncode's also writes "sign: -readpass names a file" to it
+# when the password reaches it through a file on disk, and with
+# KILL_SIGNING_AT_SIGN=1 kills the signing script outright instead of signing.
+watch_for_password() {
+  local dir=$1 program
+  mkdir -p "$dir/bin"
+  for program in osslsigncode cmake dpkg-query objdump sha256sum git dirname mktemp; do
+    cat >"$dir/bin/$program" <<STANDIN
+#!/usr/bin/env bash
+[[ -z \${LAUNCHER_SIGN_PASSWORD+set} ]] || echo $program >>"$dir/saw-password"
+if [[ $program == osslsigncode && \${1-} == sign ]]; then
+  args=("\$@")
+  for ((i = 0; i + 1 < \${#args[@]}; i++)); do
+    [[ \${args[i]} == -readpass && -f \${args[i + 1]} ]] && echo "sign: -readpass names a file" >>"$dir/saw-password"
+  done
+  [[ -z \${KILL_SIGNING_AT_SIGN-} ]] || { kill -KILL \$PPID; exit 1; }
+fi
+PATH=\${PATH#"$dir/bin:"} exec $program "\$@"
+STANDIN
+    chmod +x "$dir/bin/$program"
+  done
+}

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "window_probe.h"
 
@@ -32,7 +33,8 @@ LauncherProcess::~LauncherProcess() {
 }
 
 bool LauncherProcess::Start(const char* program) {
-  std::string command = "\"" + DriverFolder() + program + "\"";
+  const std::string path = std::strchr(program, ':') ? program : DriverFolder() + program;
+  std::string command = "\"" + path + "\"";
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};

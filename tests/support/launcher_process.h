@@ -20,7 +20,8 @@ public:
   LauncherProcess(const LauncherProcess&) = delete;
   LauncherProcess& operator=(const LauncherProcess&) = delete;
 
-  // `program` lives beside the driver: the launcher, or a build of it aimed elsewhere.
+  // `program` lives beside the driver (the launcher, or a build of it aimed
+  // elsewhere) unless it is a full path.
   bool Start(const char* program = LauncherUnderTest());
   // The main window once it is visible, or null after the timeout.
   HWND WaitForWindow(DWORD timeout_ms = 15000);

@@ -1,6 +1,7 @@
 #pragma once
 // A HostServices that records each call as one line and answers as told.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,15 @@ class RecordingHost final : public HostServices {
 public:
   std::vector<std::string> calls;
   bool answer = false;  // what every operation reports
+  std::map<std::string, bool> answer_of;  // but these operations, by name
+
 
   bool CreateFolder(const char* path) override { return Record("CreateFolder " + std::string(path)); }
-  bool WriteBlockToFile(const char* path, std::span<const std::uint8_t> block) override {
-    return Record("WriteBlockToFile " + std::string(path) + " " + std::to_string(block.size()));
+  bool WriteBlockToFile(const char* path, PackagedBlock block) override {
+    return Record("WriteBlockToFile " + std::string(path) + " " + Size(block));
+  }
+  bool FileHoldsBlock(const char* path, PackagedBlock block) override {
+    return Record("FileHoldsBlock " + std::string(path) + " " + Size(block));
   }
   bool RunProgram(const char* path) override { return Record("RunProgram " + std::string(path)); }
   std::intptr_t ShellOpen(const char* file, const char* parameters) override {
@@ -32,8 +38,10 @@ public:
   bool RemoveFolderTree(const char* path) override { return Record("RemoveFolderTree " + std::string(path)); }
 
 private:
+  static std::string Size(PackagedBlock block) { return block ? std::to_string(block->size()) : "none"; }
   bool Record(std::string call) {
+    const auto named = answer_of.find(call.substr(0, call.find(' ')));
     calls.push_back(std::move(call));
-    return answer;
+    return named != answer_of.end() ? named->second : answer;
   }
 };

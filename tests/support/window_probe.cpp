@@ -203,11 +203,15 @@ bool PressCloseBox(HWND window) {
   return false;
 }
 
-ScreenCapture::ScreenCapture(RECT area)
+ScreenCapture::ScreenCapture(RECT area) : ScreenCapture(area, nullptr) {}
+
+// The screen when `source` is null.
+ScreenCapture::ScreenCapture(RECT area, HDC source)
     : width_(area.right - area.left), height_(area.bottom - area.top) {
   const int stride = (width_ * 3 + 3) & ~3;
   bgr_.resize(static_cast<size_t>(stride) * height_);
   HDC screen = GetDC(nullptr);
+  if (!source) source = screen;
   HDC memory = CreateCompatibleDC(screen);
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -218,7 +222,7 @@ ScreenCapture::ScreenCapture(RECT area)
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, width_, height_, screen, area.left, area.top, SRCCOPY);
+  BitBlt(memory, 0, 0, width_, height_, source, area.left, area.top, SRCCOPY);
   GdiFlush();
   std::copy_n(static_cast<BYTE*>(bits), bgr_.size(), bgr_.begin());
   SelectObject(memory, old);

@@ -51,10 +51,12 @@ bool PressSpaceOn(HWND button);
 // the box is held down.
 bool PressCloseBox(HWND window);
 
-// A capture of part of the screen, as 24-bit pixels.
+// A capture of part of the screen, or of a device context, as 24-bit pixels.
 class ScreenCapture {
 public:
   explicit ScreenCapture(RECT screen_area);
+  ScreenCapture(RECT area, HDC source);
+  bool operator==(const ScreenCapture&) const = default;
   COLORREF Pixel(int x, int y) const;  // relative to the captured area
   bool HasColourIn(RECT area, COLORREF colour) const;
   bool SaveBmp(const std::string& path) const;

@@ -15,7 +15,7 @@
 #include "format/pe_headers.h"
 #include "format/stub_mark.h"
 #include "pack/launcher_facts.h"
-#include "pack/lesson_rules.h"
+#include "pack/program_rules.h"
 #include "pack/pack_launcher.h"
 #include "pack/sha256.h"
 #include "pack/text_rules.h"
@@ -66,13 +66,22 @@ Bytes PagePadded(Bytes b) {
   return b;
 }
 
-// A minimal PE header with no sections: just what the loader and the rules read.
+// A minimal program: the headers and one section of code holding the entry
+// point, just what the loader and the rules read.
+constexpr std::uint32_t kCode = 0x1000;  // its address
+constexpr std::uint32_t kCodeSize = 0x100;
+constexpr std::uint32_t kFileAlignment = 0x200;
 struct Header {
   std::uint16_t machine = kI386;
   std::uint16_t subsystem = 2;
   std::optional<std::uint16_t> magic;
   std::optional<std::uint16_t> optional_size;
   std::uint32_t pe_offset = 0x40;
+  std::uint16_t characteristics = 0x0102;  // an executable image, for a 32-bit machine
+  std::uint32_t entry_point = kCode;
+  std::uint32_t size_of_image = kCode + kPage;
+  std::uint16_t section_count = 1;  // as many copies of the code's header
+  std::uint32_t code_in_file = kFileAlignment;  // how much of it the section says the file holds
 };
 Bytes PeImage(const Header& h) {
   const std::uint16_t magic = h.magic.value_or(h.machine == kI386 ? 0x10B : 0x20B);
@@ -83,17 +92,44 @@ Bytes PeImage(const Header& h) {
   Put32(b, 0x3C, h.pe_offset);
   b.resize(h.pe_offset);
   for (char c : {'P', 'E', '\0', '\0'}) b.push_back(c);
-  const std::size_t coff = b.size();
+  const std::size_t coff = b.size(), optional = coff + 20;
   Put16(b, coff, h.machine);
+  Put16(b, coff + 2, h.section_count);
   Put16(b, coff + 16, optional_size);
-  Put16(b, coff + 18, 0x0102);
-  b.resize(coff + 20 + optional_size);
-  if (optional_size >= 2) Put16(b, coff + 20, magic);
-  if (optional_size >= 70) Put16(b, coff + 20 + 68, h.subsystem);
+  Put16(b, coff + 18, h.characteristics);
+  b.resize(optional + optional_size);
+  if (optional_size >= 2) Put16(b, optional, magic);
+  if (optional_size < 70) return b;
+  const std::uint32_t code_at = AlignUp(b.size() + 40 * h.section_count, kFileAlignment);
+  Put32(b, optional + 16, h.entry_point);
+  Put32(b, optional + 32, kPage);
+  Put32(b, optional + 36, kFileAlignment);
+  Put32(b, optional + 56, h.size_of_image);
+  Put32(b, optional + 60, code_at);
+  Put16(b, optional + 68, h.subsystem);
+  for (std::size_t i = 0; i < h.section_count; ++i) {
+    Bytes header(40);
+    std::copy_n(".text", 5, header.begin());
+    Put32(header, 8, kCodeSize);
+    Put32(header, 12, kCode);
+    Put32(header, 16, h.code_in_file);
+    Put32(header, 20, code_at);
+    Put32(header, 36, 0x60000020);  // code, executable, readable
+    b.insert(b.end(), header.begin(), header.end());
+  }
+  b.resize(code_at);
+  b.resize(code_at + kFileAlignment, 0xC3);
   return b;
 }
 
 const Bytes kGoodI386 = PeImage({});
+// The build's sample lesson: a real program from the linker.
+const Bytes kSampleLesson = [] {
+  std::ifstream in(LAUNCHER_PACKED_IMAGE, std::ios::binary);
+  Bytes head(0x1000);
+  in.read(reinterpret_cast<char*>(head.data()), head.size());
+  return head;
+}();
 const Bytes kGoodAmd64 = PeImage({.machine = kAmd64});
 
 // A launcher laid out as the linker lays it out (file alignment equal to
@@ -158,6 +194,18 @@ Bytes ResourceSection(const std::vector<std::pair<std::uint32_t, ResourceKey>>& 
   return Joined(Joined(root, subdirectories), strings);
 }
 
+// A resource tree's root of `entries` types. Looping: each points back at the
+// root as its directory of resources; otherwise each is a leaf.
+Bytes ResourceRoot(std::uint16_t entries, bool looping) {
+  Bytes root(16);
+  Put16(root, 14, entries);
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    Put32(root, root.size(), i + 1);
+    Put32(root, root.size(), looping ? 0x80000000 : 0);
+  }
+  return root;
+}
+
 Bytes BlockSectionOf(const std::vector<Bytes>& blocks, std::uint32_t marker = 1) {
   Bytes out;
   for (const Bytes& block : blocks) {
@@ -180,29 +228,45 @@ struct Launcher {
   std::uint16_t subsystem = 2;
   std::vector<std::string> dlls = kLauncherDlls;
   std::vector<std::pair<std::uint32_t, ResourceKey>> resources = kLauncherResources;
+  std::optional<Bytes> resource_section;  // in place of the one made from `resources`
   std::optional<Bytes> lesson = BlockSectionOf({kTutorial, kNotice, kNotes});
   std::uint32_t import_address = kIdata;
   std::uint32_t resource_address = kRsrc;
   std::string mark = kMark;
   std::uint32_t checksum = 0;
   std::uint32_t certificate_address = 0;
+  std::uint32_t section_alignment = kPage;
+  std::uint32_t mark_address = kRdata;  // in memory; in the file it stays at kRdata
+  std::optional<std::uint32_t> mark_size_in_memory;
+  std::optional<std::uint32_t> size_of_image;
+  std::uint16_t optional_padding = 0;  // bytes past the data directories, which push the section table on
 };
 
+// Its entry point is in its first section, .idata.
 Bytes LauncherImage(const Launcher& l) {
-  std::vector<std::tuple<std::string, std::uint32_t, Bytes>> sections = {
-      {".idata", kIdata, ImportSection(l.dlls)},
-      {".rsrc", kRsrc, ResourceSection(l.resources)},
-      {".rdata", kRdata, Text(l.mark)}};
-  if (l.lesson) sections.emplace_back(".lesson", kLesson, *l.lesson);
-  Bytes image = PeImage({.machine = l.machine, .subsystem = l.subsystem, .magic = l.magic});
+  struct Section {
+    std::string name;
+    std::uint32_t address;  // in memory
+    std::uint32_t offset;   // in the file, past the headers' first page
+    Bytes data;
+    std::optional<std::uint32_t> size_in_memory;
+  };
+  std::vector<Section> sections = {{".idata", kIdata, kIdata - kPage, ImportSection(l.dlls)},
+                                   {".rsrc", kRsrc, kRsrc - kPage, l.resource_section.value_or(ResourceSection(l.resources))},
+                                   {".rdata", l.mark_address, kRdata - kPage, Text(l.mark), l.mark_size_in_memory}};
+  if (l.lesson) sections.push_back({".lesson", kLesson, kLesson - kPage, *l.lesson});
+  const std::uint16_t optional_size = (l.machine == kI386 && !l.magic ? 0xE0 : 0xF0) + l.optional_padding;
+  Bytes image = PeImage({.machine = l.machine, .subsystem = l.subsystem, .magic = l.magic, .optional_size = optional_size});
   const std::size_t coff = 0x44, optional = coff + 20;
   const bool pe32 = image[optional] == 0x0B && image[optional + 1] == 0x01;
   const std::size_t directories = optional + (pe32 ? 96 : 112);
+  const std::uint32_t headers_size = AlignUp(optional + optional_size + 40 * sections.size(), kPage);
   Put16(image, coff + 2, sections.size());
-  Put32(image, optional + 32, kPage);
+  Put32(image, optional + 32, l.section_alignment);
   Put32(image, optional + 36, kPage);
-  Put32(image, optional + 56, kLesson + (l.lesson ? AlignUp(l.lesson->size(), kPage) : 0));
-  Put32(image, optional + 60, kPage);
+  Put32(image, optional + 56,
+        l.size_of_image.value_or(kLesson + (l.lesson ? AlignUp(l.lesson->size(), kPage) : 0)));
+  Put32(image, optional + 60, headers_size);
   Put32(image, optional + 64, l.checksum);
   Put32(image, directories - 4, 16);
   Put32(image, directories + 8 * 1, l.import_address);
@@ -210,19 +274,19 @@ Bytes LauncherImage(const Launcher& l) {
   Put32(image, directories + 8 * 2, l.resource_address);
   Put32(image, directories + 8 * 2 + 4, 1);
   Put32(image, directories + 8 * 4, l.certificate_address);
-  image.resize(directories + 16 * 8);
-  for (const auto& [name, address, data] : sections) {
+  image.resize(optional + optional_size);
+  for (const Section& section : sections) {
     Bytes header(40);
-    std::copy(name.begin(), name.end(), header.begin());
-    Put32(header, 8, data.size());
-    Put32(header, 12, address);
-    Put32(header, 16, AlignUp(data.size(), kPage));
-    Put32(header, 20, address);
+    std::copy(section.name.begin(), section.name.end(), header.begin());
+    Put32(header, 8, section.size_in_memory.value_or(section.data.size()));
+    Put32(header, 12, section.address);
+    Put32(header, 16, AlignUp(section.data.size(), kPage));
+    Put32(header, 20, headers_size + section.offset);
     Put32(header, 36, 0x40000040);
     image = Joined(image, header);
   }
-  image = PagePadded(image);
-  for (const auto& [name, address, data] : sections) image = Joined(image, PagePadded(data));
+  image.resize(headers_size);
+  for (const Section& section : sections) image = Joined(image, PagePadded(section.data));
   return image;
 }
 
@@ -302,6 +366,24 @@ const BadFile kBadFiles[] = {
     {"lastcr.txt", Text("one\r\ntwo\r"), BadFile::kDocument, "line 2 ends in a bare CR"},
     {"crcrlf.txt", Text("one\r\r\n"), BadFile::kDocument, "line 1 ends in a bare CR"},
     {"open.txt", Text("第一行\r\n最后一行"), BadFile::kDocument, "the last line (line 2) does not end in CR LF"},
+    // A program Windows cannot start: the click on the lesson's button would start nothing.
+    {"cut400.exe", Bytes(kSampleLesson.begin(), kSampleLesson.begin() + 400), BadFile::kLessonForI386,
+     "the section table cannot be read: it runs past the end of the file"},
+    {"dll.exe", PeImage({.characteristics = 0x2102}), BadFile::kLessonForI386, "is a DLL, not a program"},
+    {"object.exe", PeImage({.characteristics = 0x0100}), BadFile::kLessonForI386,
+     "is not marked as an executable image (its characteristics are 0x100)"},
+    {"rawpast.exe", Bytes(kGoodI386.begin(), kGoodI386.end() - 0x100), BadFile::kLessonForI386,
+     "section .text ends at 0x400, past the end of the 768-byte file"},
+    {"entry.exe", PeImage({.entry_point = 0x5000}), BadFile::kLessonForI386, "its entry point 0x5000 lies in no section"},
+    {"entry64.exe", PeImage({.machine = kAmd64, .entry_point = kCode + kCodeSize}), BadFile::kLessonForAmd64,
+     "its entry point 0x1100 lies in no section"},
+    {"image.exe", PeImage({.size_of_image = kCode}), BadFile::kLessonForI386,
+     "its size of image 0x1000 does not cover its sections, which end at 0x1100"},
+    {"sections.exe", PeImage({.section_count = 97}), BadFile::kLessonForI386,
+     "has 97 sections, more than the 96 the Windows loader takes"},
+    // A section's name printed as it is would move the cursor and clear the screen.
+    {"painted.exe", Patched(PeImage({.code_in_file = 0x10000}), 0x40 + 24 + 0xE0, Text("\x1b[2J\r\n")),
+     BadFile::kLessonForI386, "section \\x1B[2J\\x0D\\x0A ends at 0x10200"},
 };
 
 // --- launchers with a fact that fails ---
@@ -348,6 +430,22 @@ const BadLauncher kBadLaunchers[] = {
      {"the imports cannot be read: the name at offset 0x1049 is longer than 260 bytes"}},
     {"cut after the headers", Bytes(kGoodLauncher.begin(), kGoodLauncher.begin() + kPage),
      {"the section table cannot be read: section .idata ends at 0x2000, past the end of the 4096-byte file"}},
+    // Names printed as they are would paint over the line: "every fact holds".
+    {"a DLL name that paints the terminal", LauncherImage({.dlls = {"KERNEL32.dll", "x\x1b[2K\rUSER32.dll\n"}}),
+     {"not Windows' own: x\\x1B[2K\\x0DUSER32.dll\\x0A"}},
+    {"an icon group name that paints the terminal",
+     LauncherImage({.resources = {{3, 1u}, {14, std::string("\x1b[1A\r\xE4")}}}),
+     {"(icon groups found: \\x1B[1A\\x0D\\xE4)"}},
+    // Each type's directory the root itself: the walk once grew as the square of the entries.
+    {"resource directories in a loop", LauncherImage({.resource_section = ResourceRoot(200, true)}),
+     {"the resources cannot be read: the directory at offset 0x0 from the root is reached twice"}},
+    {"more resource entries than the limit", LauncherImage({.resource_section = ResourceRoot(257, false)}),
+     {"the resources cannot be read: more than 256 directory entries, the packer's limit on resource entries"}},
+    {"more DLLs than the limit", LauncherImage({.dlls = std::vector<std::string>(129, "USER32.dll")}),
+     {"the imports cannot be read: more than 128 import descriptors, the packer's limit on imported DLLs"}},
+    // The launcher reads only the headers' first page: its buttons would write nothing.
+    {"blocks' header past the first page", LauncherImage({.optional_padding = 0xE80}),
+     {"its .lesson section's header lies past the first 4096 bytes"}},
 };
 
 // --- stubs the packer refuses ---
@@ -384,7 +482,22 @@ const BadStub kBadStubs[] = {
      }(), "its .lesson section is not the last one"},
     {"not a PE", Text("#!/bin/sh\n"), "no MZ signature"},
     {"cut after the headers", Bytes(kStubI386.begin(), kStubI386.begin() + kPage),
-     "section .idata runs past the end of the file"},
+     "section .idata ends at 0x2000, past the end of the 4096-byte file"},
+    {"headers past the first page", LauncherImage({.lesson = std::nullopt, .optional_padding = 0xE80}),
+     "the blocks' section header would end at 0x1058, past the first 4096 bytes"},
+    // Once blamed on the lesson: "is too large for a launcher".
+    {"a huge size in memory", LauncherImage({.lesson = std::nullopt, .mark_size_in_memory = 0xFFFF0000}),
+     "its size of image 0x4000 does not cover its sections, which end at 0xFFFF3000"},
+    {"a section at the top of memory",
+     LauncherImage({.lesson = std::nullopt, .mark_address = 0xFFFFE000, .size_of_image = 0xFFFFF000}),
+     "its sections reach 0xFFFFF000 in memory"},
+    {"an extreme section alignment", LauncherImage({.lesson = std::nullopt, .section_alignment = 0x80000000}),
+     "section alignment 0x80000000), leaving no room below 4 GiB"},
+    {"a DLL", [] {
+       Bytes b = kStubI386;
+       Put16(b, 0x44 + 18, 0x2102);
+       return b;
+     }(), "is a DLL, not a program"},
 };
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The packer: the lesson's and the documents' rules, the facts of a launcher,
 // packing, and the command line, on small PE files made here in memory.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
@@ -31,9 +36,11 @@ struct Result {
   std::string out, err;
 };
 
+// `environment` (NAME=value ...) goes before the command. A packer that has
+// not ended after 20 s is killed, so that one waiting forever fails its test.
 Result LauncherPack(const std::vector<std::string>& args, const fs::path& scratch,
-                    const fs::path& program = LAUNCHER_PACK) {
-  std::string command = program.string();
+                    const std::string& environment = "", const fs::path& program = LAUNCHER_PACK) {
+  std::string command = environment + " timeout -s KILL 20 " + program.string();
   for (const std::string& a : args) command += " '" + a + "'";
   command += " >'" + (scratch / "stdout").string() + "' 2>'" + (scratch / "stderr").string() + "'";
   const int status = std::system(command.c_str());
@@ -155,16 +162,16 @@ INSTANTIATE_TEST_SUITE_P(Files, BadInput, testing::ValuesIn(kBadFiles), [](const
 });
 
 TEST(LessonRules, MinimalProgramsPassForTheirOwnMachineWhereverTheirHeadersAre) {
-  EXPECT_EQ(ProgramFault(kGoodI386, kI386), std::nullopt);
-  EXPECT_EQ(ProgramFault(kGoodAmd64, kAmd64), std::nullopt);
-  EXPECT_EQ(ProgramFault(PeImage({.machine = kAmd64, .pe_offset = 0x80}), kAmd64), std::nullopt);
+  EXPECT_EQ(GuiProgramFault(kGoodI386, kI386), std::nullopt);
+  EXPECT_EQ(GuiProgramFault(kGoodAmd64, kAmd64), std::nullopt);
+  EXPECT_EQ(GuiProgramFault(PeImage({.machine = kAmd64, .pe_offset = 0x80}), kAmd64), std::nullopt);
 }
 
 TEST(SampleAssets, KeepTheRulesTheLauncherIsPackedBy) {
   for (const char* path : {LAUNCHER_PACKED_NOTICE, LAUNCHER_PACKED_NOTES}) {
     EXPECT_EQ(DocumentFault(ReadBytes(path)), std::nullopt) << path;
   }
-  EXPECT_EQ(ProgramFault(ReadBytes(LAUNCHER_PACKED_IMAGE), kI386), std::nullopt);
+  EXPECT_EQ(GuiProgramFault(ReadBytes(LAUNCHER_PACKED_IMAGE), kI386), std::nullopt);
 }
 
 // --- the facts of a launcher ---
@@ -201,7 +208,7 @@ std::vector<std::string> BlockFacts(const std::vector<Bytes>& blocks) {
 TEST(LauncherFacts, ALauncherWithEveryFactHasItsBlocksLengthsAndHashes) {
   const LauncherCheck check = CheckLauncher(kGoodLauncher);
   EXPECT_EQ(check.faults, std::vector<Fault>{});
-  const std::vector<std::string> lines = FactLines(*check.facts);
+  const std::vector<std::string> lines = FactLines(check);
   const std::vector<std::string> blocks(lines.end() - 3, lines.end());
   EXPECT_EQ(blocks, BlockFacts({kTutorial, kNotice, kNotes}));
 }
@@ -209,7 +216,7 @@ TEST(LauncherFacts, ALauncherWithEveryFactHasItsBlocksLengthsAndHashes) {
 TEST(LauncherFacts, DocumentsSwappedShowInTheirLengthsAndHashes) {
   const LauncherCheck check = CheckLauncher(LauncherImage({.lesson = BlockSectionOf({kTutorial, kNotes, kNotice})}));
   ASSERT_EQ(check.faults, std::vector<Fault>{});
-  const std::vector<std::string> lines = FactLines(*check.facts);
+  const std::vector<std::string> lines = FactLines(check);
   const std::vector<std::string> blocks(lines.end() - 3, lines.end());
   EXPECT_EQ(blocks[1], "submission notice: " + std::to_string(kNotes.size()) + " bytes, SHA-256 " + Sha256Hex(kNotes));
 }
@@ -312,7 +319,7 @@ TEST_F(Command, PacksAndChecksWhatItPacked) {
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_EQ(check.err, "");
   std::string expected = output.string() + ": every fact holds\n";
-  for (const std::string& fact : FactLines(*CheckLauncher(kGoodLauncher).facts)) expected += "  " + fact + "\n";
+  for (const std::string& fact : FactLines(CheckLauncher(kGoodLauncher))) expected += "  " + fact + "\n";
   EXPECT_EQ(check.out, expected + "checked by " + VersionLine() + "\n");
 }
 
@@ -364,6 +371,193 @@ TEST_F(Command, RefusesAStubThatIsNotOneAndAnOutputItCannotWrite) {
     EXPECT_EQ(WorkFiles(), before) << "no temporary file left";
   }
 }
+
+// --- what is not a regular file, as an input or as the output ---
+
+enum class Node { kFifo, kSocket, kCharacterDevice };
+
+// A node of that kind at `path`, or false where this test may not make one.
+bool MakeNode(const fs::path& path, Node node) {
+  switch (node) {
+    case Node::kFifo: return mkfifo(path.c_str(), 0600) == 0;
+    case Node::kSocket: {
+      const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address = {.sun_family = AF_UNIX};
+      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+      const bool bound = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      close(s);
+      return bound;
+    }
+    case Node::kCharacterDevice: return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;  // as /dev/null
+  }
+  return false;
+}
+
+mode_t TypeOf(const fs::path& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+struct OddInput {
+  const char* name;
+  Node node;
+  const char* option;  // the one it is given as; --check alone
+  const char* fragment;
+};
+
+const OddInput kOddInputs[] = {
+    // Opening a FIFO waits for a writer that never comes.
+    {"FifoAsTheLesson", Node::kFifo, "--lesson", "is a FIFO (named pipe), not a file"},
+    {"FifoToCheck", Node::kFifo, "--check", "is a FIFO (named pipe), not a file"},
+    {"SocketAsTheStub", Node::kSocket, "--stub", "is a socket, not a file"},
+    {"DeviceAsTheNotice", Node::kCharacterDevice, "--notice", "is a character device, not a file"},
+};
+
+void PrintTo(const OddInput& c, std::ostream* os) { *os << c.name; }
+
+class NotAFileInput : public Scratch, public testing::WithParamInterface<OddInput> {};
+
+TEST_P(NotAFileInput, IsRefusedAtOnceWithOneLineNamingIt) {
+  const OddInput& c = GetParam();
+  const fs::path odd = work / "odd";
+  if (!MakeNode(odd, c.node)) GTEST_SKIP() << "cannot make " << odd << " here";
+  std::map<std::string, fs::path> files = {{"--stub", File("launcher-stub.exe", kStubI386)},
+                                           {"--lesson", File("lesson.exe", kTutorial)},
+                                           {"--notice", File("tougao.txt", kNotice)},
+                                           {"--notes", File("shuoming.txt", kNotes)},
+                                           {"--output", File("launcher.exe", Text("an earlier launcher"))}};
+  files[c.option] = odd;
+  const std::vector<fs::path> before = WorkFiles();
+  const mode_t type = TypeOf(odd);
+  const Result run = std::string_view(c.option) == "--check"
+                         ? LauncherPack({"--check", odd}, io)
+                         : LauncherPack(PackArgs(files["--stub"], files["--lesson"], files["--notice"],
+                                                 files["--notes"], files["--output"]), io);
+  ExpectRefused(run, odd, c.fragment);
+  EXPECT_EQ(Slurp(files["--output"]), "an earlier launcher");
+  EXPECT_EQ(WorkFiles(), before);
+  EXPECT_EQ(TypeOf(odd), type);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, NotAFileInput, testing::ValuesIn(kOddInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct OddOutput {
+  const char* name;
+  Node node;
+  bool through_a_link;  // the output names a symbolic link to the node
+  const char* fragment;
+};
+
+const OddOutput kOddOutputs[] = {
+    // As root, a device (/dev/null) was once replaced by the launcher.
+    {"CharacterDevice", Node::kCharacterDevice, false, "cannot be written: it is a character device, not a file"},
+    {"LinkToACharacterDevice", Node::kCharacterDevice, true, "it is a character device, not a file"},
+    {"Fifo", Node::kFifo, false, "cannot be written: it is a FIFO (named pipe), not a file"},
+    {"Socket", Node::kSocket, false, "cannot be written: it is a socket, not a file"},
+};
+
+void PrintTo(const OddOutput& c, std::ostream* os) { *os << c.name; }
+
+class NotAFileOutput : public Scratch, public testing::WithParamInterface<OddOutput> {};
+
+TEST_P(NotAFileOutput, IsRefusedAndLeftAsItWas) {
+  const OddOutput& c = GetParam();
+  const fs::path node = work / "node";
+  if (!MakeNode(node, c.node)) GTEST_SKIP() << "cannot make " << node << " here";
+  const fs::path output = c.through_a_link ? work / "link" : node;
+  if (c.through_a_link) fs::create_symlink(node, output);
+  const fs::path stub = File("launcher-stub.exe", kStubI386), lesson = File("lesson.exe", kTutorial),
+                 notice = File("tougao.txt", kNotice), notes = File("shuoming.txt", kNotes);
+  const std::vector<fs::path> before = WorkFiles();
+  const mode_t output_type = TypeOf(output), node_type = TypeOf(node);
+
+  ExpectRefused(LauncherPack(PackArgs(stub, lesson, notice, notes, output), io), output, c.fragment);
+  EXPECT_EQ(WorkFiles(), before);
+  EXPECT_EQ(TypeOf(output), output_type);
+  EXPECT_EQ(TypeOf(node), node_type);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, NotAFileOutput, testing::ValuesIn(kOddOutputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- the world changing under the packer (tests/unit/pack_interference.c) ---
+
+const std::string kInterference = std::string("LD_PRELOAD=") + PACK_INTERFERENCE;
+// Big enough to be written in pieces of 64 KiB and more, and to span many pages.
+const Bytes kLargeLesson = Joined(kTutorial, Bytes(1 << 20, 0x5A));
+
+struct CutInput {
+  const char* name;
+  const char* option;  // the input cut short the moment it is first read; --check alone
+};
+
+const CutInput kCutInputs[] = {
+    {"TheStub", "--stub"},
+    {"TheLesson", "--lesson"},
+    {"ALauncherToCheck", "--check"},
+};
+
+void PrintTo(const CutInput& c, std::ostream* os) { *os << c.name; }
+
+class CutWhileRead : public Scratch, public testing::WithParamInterface<CutInput> {};
+
+// Once ended by SIGBUS, or blamed on the output.
+TEST_P(CutWhileRead, EndsWithOneLineNamingTheInputThatChanged) {
+  const CutInput& c = GetParam();
+  const bool check = std::string_view(c.option) == "--check";
+  const fs::path stub = File("launcher-stub.exe", check ? kGoodLauncher : kStubI386),
+                 lesson = File("lesson.exe", kLargeLesson), notice = File("tougao.txt", kNotice),
+                 notes = File("shuoming.txt", kNotes), output = File("launcher.exe", Text("an earlier launcher"));
+  const fs::path cut = std::string_view(c.option) == "--lesson" ? lesson : stub;
+  const std::vector<fs::path> before = WorkFiles();
+  const std::string environment = kInterference + " PACK_CUT='" + cut.string() + "'";
+  const Result run = check ? LauncherPack({"--check", cut}, io, environment)
+                           : LauncherPack(PackArgs(stub, lesson, notice, notes, output), io, environment);
+  ExpectRefused(run, cut, "changed while it was read");
+  EXPECT_EQ(Slurp(output), "an earlier launcher");
+  EXPECT_EQ(WorkFiles(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, CutWhileRead, testing::ValuesIn(kCutInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Interruption {
+  const char* name;
+  int signal_number;  // raised as the launcher is written
+  bool unnamed_files;  // the folder's file system can write a file before naming it
+};
+
+const Interruption kInterruptions[] = {
+    {"Sigint", SIGINT, true},
+    {"Sigterm", SIGTERM, true},
+    {"SighupAsATerminalCloses", SIGHUP, true},
+    {"Sigkill", SIGKILL, true},
+    {"SigintWithoutUnnamedFiles", SIGINT, false},
+    {"SigtermWithoutUnnamedFiles", SIGTERM, false},
+    {"SighupWithoutUnnamedFiles", SIGHUP, false},
+};
+
+void PrintTo(const Interruption& c, std::ostream* os) { *os << c.name; }
+
+class Interrupted : public Scratch, public testing::WithParamInterface<Interruption> {};
+
+TEST_P(Interrupted, LeavesNoFileBehindAndTheEarlierLauncherAsItWas) {
+  const Interruption& c = GetParam();
+  const fs::path stub = File("launcher-stub.exe", kStubI386), lesson = File("lesson.exe", kLargeLesson),
+                 notice = File("tougao.txt", kNotice), notes = File("shuoming.txt", kNotes),
+                 output = File("launcher.exe", Text("an earlier launcher"));
+  const std::vector<fs::path> before = WorkFiles();
+  const std::string environment = kInterference + " PACK_SIGNAL=" + std::to_string(c.signal_number) +
+                                  (c.unnamed_files ? "" : " PACK_NO_TMPFILE=1");
+  const Result run = LauncherPack(PackArgs(stub, lesson, notice, notes, output), io, environment);
+  EXPECT_NE(run.status, 0) << "ended by the signal";
+  EXPECT_EQ(WorkFiles(), before);
+  EXPECT_EQ(Slurp(output), "an earlier launcher");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, testing::ValuesIn(kInterruptions),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Command, AWrongCommandLineGetsTheUsage) {
   const std::vector<std::vector<std::string>> lines = {
@@ -421,7 +615,7 @@ TEST_F(Command, WithoutStubPacksWithTheStubBesideThePacker) {
     SCOPED_TRACE(program);
     fs::remove(output);
     const Result run =
-        LauncherPack({"--lesson", lesson, "--notice", notice, "--notes", notes, "--output", output}, io, program);
+        LauncherPack({"--lesson", lesson, "--notice", notice, "--notes", notes, "--output", output}, io, "", program);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, output.string() + ": packed with the stub beside launcher-pack, " +
@@ -438,7 +632,7 @@ TEST_F(Command, WithoutStubAndNoneBesideThePackerNamesWhereItLooked) {
                  notes = File("shuoming.txt", kNotes);
   const std::vector<fs::path> before = WorkFiles();
   const Result run = LauncherPack(
-      {"--lesson", lesson, "--notice", notice, "--notes", notes, "--output", work / "launcher.exe"}, io,
+      {"--lesson", lesson, "--notice", notice, "--notes", notes, "--output", work / "launcher.exe"}, io, "",
       kit / "launcher-pack");
   ExpectRefused(run, fs::canonical(kit) / "launcher-stub.exe", "does not exist");
   EXPECT_EQ(WorkFiles(), before);
@@ -470,7 +664,11 @@ TEST_F(Command, CheckJsonHoldsTheFactsOfAGoodLauncher) {
     expected.push_back(at + "length=" + std::to_string(blocks[i].second.size()));
     expected.push_back(at + "sha256=" + Quoted(Sha256Hex(blocks[i].second)));
   }
-  expected.push_back("faults=[]");
+  for (const char* line : {"signature.signed=false", "signature.digest=null", "signature.signer=null",
+                           "lesson_signature.signed=false", "lesson_signature.digest=null",
+                           "lesson_signature.signer=null", "faults=[]"}) {
+    expected.push_back(line);
+  }
   Write(io / "json", Text(run.out));
   EXPECT_EQ(JsonLines(io / "json"), expected);
 }
@@ -481,12 +679,14 @@ TEST_F(Command, CheckJsonHoldsEveryFaultOfARefusedFile) {
   ASSERT_NE(marker_0, std::end(kBadLaunchers));
   const struct {
     fs::path file;
+    std::vector<std::string> signature;  // its lines: what could be read of it
     std::vector<std::string> facts;
   } cases[] = {
       {File("launcher.exe", marker_0->bytes),
+       {"signature.signed=false", "signature.digest=null", "signature.signer=null"},
        {"the tutorial image block's marker is 0, expected 1", "the submission notice block's marker is 0, expected 1",
         "the tutorial notes block's marker is 0, expected 1"}},
-      {work / "gone.exe", {"does not exist"}},
+      {work / "gone.exe", {"signature=null"}, {"does not exist"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -499,6 +699,8 @@ TEST_F(Command, CheckJsonHoldsEveryFaultOfARefusedFile) {
          {"every_fact_holds=false", "program=null", "imports=null", "resources=null", "blocks=null"}) {
       expected.push_back(line);
     }
+    expected.insert(expected.end(), c.signature.begin(), c.signature.end());
+    expected.push_back("lesson_signature=null");
     for (std::size_t i = 0; i < c.facts.size(); ++i) {
       expected.push_back("faults." + std::to_string(i) + ".file=" + Quoted(c.file));
       expected.push_back("faults." + std::to_string(i) + ".fact=" + Quoted(c.facts[i]));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,7 +58,7 @@ protected:
     SetEnvironmentVariableA("PROBE_TITLE", "probe");
   }
   void TearDown() override {
-    for (const char* name : {"probe_program.exe", "notepad.exe", "velto77.exe", "乗velto77.exe", "Program.exe"})
+    for (const char* name : {"probe_program.exe", "notepad.exe", "velto77.exe", "乗velto77.exe", "Program.exe", "planted_editor.exe"})
       EndAll(name, GetCurrentProcessId());
   }
   // Starts a program the way a stranger would: not through the host.
@@ -82,7 +83,7 @@ TEST_F(HostTest, WriteCreatesTruncatesAndWritesEmptyBlocks) {
   EXPECT_EQ(Read(path), "first contents");
   EXPECT_TRUE(host.WriteBlockToFile(path.c_str(), Bytes("short")));
   EXPECT_EQ(Read(path), "short") << "an existing file is truncated";
-  EXPECT_TRUE(host.WriteBlockToFile(path.c_str(), {}));
+  EXPECT_TRUE(host.WriteBlockToFile(path.c_str(), std::span<const std::uint8_t>{}));
   EXPECT_TRUE(Exists(path));
   EXPECT_EQ(Read(path), "");
 }
@@ -101,6 +102,18 @@ TEST_F(HostTest, WriteThatCannotOpenLeavesEverythingAsItWas) {
   EXPECT_EQ(Read(running), before);
 }
 
+// A block the launcher could not find whole is no empty block: writing it
+// would leave an empty lesson or document to start or open.
+TEST_F(HostTest, WriteOfABlockNotFoundWholeCreatesAndReplacesNothing) {
+  const std::string existing = Folder("damaged") + "\\existing.bin", missing = Folder("damaged") + "\\missing.bin";
+  Write(existing, "the earlier contents");
+  DeleteFileA(missing.c_str());
+  EXPECT_FALSE(host.WriteBlockToFile(existing.c_str(), std::nullopt));
+  EXPECT_EQ(Read(existing), "the earlier contents");
+  EXPECT_FALSE(host.WriteBlockToFile(missing.c_str(), std::nullopt));
+  EXPECT_FALSE(Exists(missing));
+}
+
 // C:\hosttest\small is a 64 KiB filesystem that the test run mounts.
 TEST_F(HostTest, WriteThatFailsMidwayLeavesNoPartialFile) {
   const std::string path = kRoot + "\\small\\too-big.bin";
@@ -109,6 +122,49 @@ TEST_F(HostTest, WriteThatFailsMidwayLeavesNoPartialFile) {
   EXPECT_FALSE(host.WriteBlockToFile(path.c_str(), Bytes(big)));
   EXPECT_FALSE(Exists(path));
   EXPECT_TRUE(host.WriteBlockToFile((kRoot + "\\small\\fits.bin").c_str(), Bytes("fits")));
+}
+
+// --- FileHoldsBlock -------------------------------------------------------------
+
+TEST_F(HostTest, FileHoldsBlockOnlyWhenLengthAndEveryByteAreTheBlocks) {
+  const std::string path = Folder("holds") + "\\file.bin";
+  const std::string block = "the packaged bytes";
+  const struct {
+    const char* what;
+    std::optional<std::string> file;  // none: no file there
+    PackagedBlock block;
+    bool holds;
+  } cases[] = {
+      {"the same bytes", block, Bytes(block), true},
+      {"one byte other", "the packaged bytez", Bytes(block), false},
+      {"a byte longer", block + "!", Bytes(block), false},
+      {"a byte shorter", block.substr(1), Bytes(block), false},
+      {"empty, for a block that is not", "", Bytes(block), false},
+      {"empty, for an empty block", "", std::span<const std::uint8_t>{}, true},
+      {"no file", std::nullopt, Bytes(block), false},
+      {"a block not found whole", "", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteFileA(path.c_str());
+    if (c.file) Write(path, *c.file);
+    EXPECT_EQ(host.FileHoldsBlock(path.c_str(), c.block), c.holds);
+  }
+  EXPECT_FALSE(host.FileHoldsBlock(Folder("holds").c_str(), std::span<const std::uint8_t>{})) << "a folder";
+  EXPECT_FALSE(host.FileHoldsBlock("", std::span<const std::uint8_t>{}));
+}
+
+// The case the comparison is for: a running lesson holds its file against writing.
+TEST_F(HostTest, FileHoldsBlockReadsARunningExecutable) {
+  const std::string running = Folder("holds-running") + "\\probe_program.exe";
+  ASSERT_TRUE(CopyFileA(ProbeProgram().c_str(), running.c_str(), FALSE));
+  const std::string bytes = Read(running);
+  ASSERT_NE(StartStranger(running), 0u);
+  ASSERT_FALSE(host.WriteBlockToFile(running.c_str(), Bytes(bytes)));
+  EXPECT_TRUE(host.FileHoldsBlock(running.c_str(), Bytes(bytes)));
+  std::string other = bytes;
+  other.back() ^= 1;
+  EXPECT_FALSE(host.FileHoldsBlock(running.c_str(), Bytes(other)));
 }
 
 // --- RunProgram ---------------------------------------------------------------
@@ -294,6 +350,47 @@ TEST_F(HostTest, ShellOpenPassesParametersUnchangedAndItsProcessCanBeEnded) {
   EXPECT_LE(host.ShellOpen((kRoot + "\\missing.exe").c_str(), ""), 32) << "and shows no box";
 }
 
+// A program named without a folder is the system folder's, never one of that
+// name in the current directory (the shell looks there first): the launcher's
+// current directory is the folder it was downloaded to.
+TEST_F(HostTest, ShellOpenOfABareNameStartsTheSystemFoldersProgramOnly) {
+  char system[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
+  const std::string downloads = Folder("downloads");
+  ASSERT_TRUE(CopyFileA(ProbeProgram().c_str(), (downloads + "\\notepad.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(ProbeProgram().c_str(), (downloads + "\\planted_editor.exe").c_str(), FALSE));
+  char previous[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryA(downloads.c_str()));
+  const struct {
+    const char* name;
+    bool in_system_folder;
+  } cases[] = {{"notepad.exe", true}, {"planted_editor.exe", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<DWORD> before = ProcessesNamed(c.name);
+    const bool started = host.ShellOpen(c.name, "") > 32;
+    EXPECT_EQ(started, c.in_system_folder);
+    std::vector<DWORD> own;
+    WaitUntil([&] {
+      own.clear();
+      for (DWORD id : ProcessesNamed(c.name))
+        if (std::find(before.begin(), before.end(), id) == before.end()) own.push_back(id);
+      return !own.empty();
+    }, c.in_system_folder ? 10000 : 2000);
+    ASSERT_EQ(own.size(), c.in_system_folder ? 1u : 0u);
+    for (DWORD id : own) {
+      const OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+      char image[MAX_PATH];
+      DWORD length = MAX_PATH;
+      ASSERT_TRUE(process && QueryFullProcessImageNameA(process.get(), 0, image, &length));
+      EXPECT_EQ(lstrcmpiA(image, (std::string(system) + "\\" + c.name).c_str()), 0) << image;
+    }
+  }
+  SetCurrentDirectoryA(previous);
+  EXPECT_EQ(Log(), "") << "a program from the current directory ran";
+}
+
 // The run registers probe_program.exe --exit "%1" for the http scheme.
 TEST_F(HostTest, OpenUrlHandsTheUrlToTheRegisteredProgram) {
   host.OpenUrl("http://127.0.0.1:9/default.html");
@@ -404,28 +501,75 @@ TEST_F(HostTest, RemoveNeverFollowsALink) {
 
 namespace {
 
-std::string LocalAppData() {
-  char folder[MAX_PATH] = "";
-  SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+std::wstring LocalAppData() {
+  wchar_t folder[MAX_PATH] = L"";
+  SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
   return folder;
+}
+
+std::string Utf8(const std::wstring& text) {
+  std::string utf8(4 * text.size(), '\0');
+  utf8.resize(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
+                                  static_cast<int>(utf8.size()), nullptr, nullptr));
+  return utf8;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+  std::wstring wide(text.size(), L'\0');
+  wide.resize(MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                                  static_cast<int>(wide.size())));
+  return wide;
 }
 
 // A document as the launcher writes it, and the copy Windows would have put in
 // the VirtualStore had it redirected that write.
 struct VirtualizedDocument {
   std::string path = Folder("virtualization") + "\\tougao.txt";
-  std::string store_folder = LocalAppData() + "\\VirtualStore\\hosttest\\virtualization";
-  std::string store_copy = store_folder + "\\tougao.txt";
+  std::wstring store_folder = LocalAppData() + L"\\VirtualStore\\hosttest\\virtualization";
+  std::wstring store_copy = store_folder + L"\\tougao.txt";
 
   VirtualizedDocument() {
     Write(path, "written");
-    DeleteFileA(store_copy.c_str());
+    DeleteFileW(store_copy.c_str());
   }
-  ~VirtualizedDocument() { DeleteFileA(store_copy.c_str()); }
+  ~VirtualizedDocument() { DeleteFileW(store_copy.c_str()); }
   void PlantStoreCopy() const {
-    SHCreateDirectoryExA(nullptr, store_folder.c_str(), nullptr);
-    Write(store_copy, "redirected");
+    SHCreateDirectoryExW(nullptr, store_folder.c_str(), nullptr);
+    const OwnedFile file(CreateFileW(store_copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    WriteFile(file.get(), "redirected", 10, &written, nullptr);
   }
+};
+
+// What a program given this path finds there.
+std::string ReadWide(const std::wstring& path) {
+  const OwnedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  char text[64];
+  DWORD read = 0;
+  return file && ReadFile(file.get(), text, sizeof text, &read, nullptr) ? std::string(text, read) : "";
+}
+
+// Moves the shell's local application-data folder of this user elsewhere
+// while it lives, as a user profile of that name has it.
+class LocalAppDataMovedTo {
+public:
+  explicit LocalAppDataMovedTo(const std::wstring& folder) {
+    DWORD size = sizeof saved_;
+    RegGetValueW(HKEY_CURRENT_USER, kShellFolders, kLocalAppData, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                 &saved_type_, saved_, &size);
+    Set(REG_SZ, folder.c_str());
+  }
+  ~LocalAppDataMovedTo() { Set(saved_type_, saved_); }
+
+private:
+  static constexpr wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  static constexpr wchar_t kLocalAppData[] = L"Local AppData";
+  void Set(DWORD type, const wchar_t* folder) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, kShellFolders, kLocalAppData, type, folder,
+                    static_cast<DWORD>((wcslen(folder) + 1) * sizeof(wchar_t)));
+  }
+  DWORD saved_type_ = REG_EXPAND_SZ;
+  wchar_t saved_[MAX_PATH] = L"%USERPROFILE%\\AppData\\Local";
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -457,7 +601,24 @@ TEST_F(HostTest, VirtualizationOnGivesShellOpenTheVirtualStoreCopyOnlyWhenThere)
   ASSERT_TRUE(WaitUntil([&] { return Lines(Log()).size() == 2; })) << Log();
   const std::vector<std::string> started_with = Lines(Log());
   EXPECT_TRUE(started_with[0].ends_with(" " + document.path)) << "no copy in the VirtualStore yet";
-  EXPECT_TRUE(started_with[1].ends_with(" " + document.store_copy)) << started_with[1];
+  EXPECT_TRUE(started_with[1].ends_with(" " + Utf8(document.store_copy))) << started_with[1];
+}
+
+// A user name that the ANSI code page cannot spell (Korean on a Chinese or an
+// English system): the copy is still found, and Notepad is given the path
+// that reaches it.
+TEST_F(HostTest, VirtualStoreOfAUserNameOutsideTheCodePage) {
+  const std::wstring local_app_data = L"C:\\hosttest\\사용자\\AppData\\Local";
+  const LocalAppDataMovedTo moved(local_app_data);
+  Win32HostServices virtualized([] { return true; });
+  const VirtualizedDocument document;
+  ASSERT_TRUE(LocalAppData() == local_app_data) << "the shell took another folder";
+  document.PlantStoreCopy();
+  EXPECT_GT(virtualized.ShellOpen(ProbeProgram().c_str(), document.path.c_str()), 32);
+  ASSERT_TRUE(WaitUntil([&] { return !Log().empty(); }));
+  const std::string line = Lines(Log()).front();
+  EXPECT_TRUE(line.ends_with(" " + Utf8(document.store_copy))) << line;
+  EXPECT_EQ(ReadWide(FromUtf8(line.substr(line.rfind(' ') + 1))), "redirected");
 }
 
 }  // namespace

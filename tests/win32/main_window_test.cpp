@@ -101,6 +101,15 @@ TEST_F(InProcessWindow, NotesButtonGetsItsDescribedFont) {
   EXPECT_STREQ(lf.lfFaceName, "宋体");
 }
 
+// Read the wide way the face is 宋体 on every ANSI code page: the name the
+// font is looked up by, so the same font is found on any system that has it.
+TEST_F(InProcessWindow, NotesButtonFontFaceInUnicode) {
+  Create(TestWindow({}));
+  LOGFONTW lf{};
+  ASSERT_EQ(GetObjectW(FontOf(Control("按钮7")), sizeof lf, &lf), static_cast<int>(sizeof lf));
+  EXPECT_STREQ(lf.lfFaceName, L"宋体");
+}
+
 int IconWidth(HWND window, WPARAM which) {
   ICONINFO info{};
   const auto icon = reinterpret_cast<HICON>(SendMessageA(window, WM_GETICON, which, 0));

@@ -1,10 +1,14 @@
 // A stand-in for the programs the launcher starts: it writes one line to the
-// log named by PROBE_LOG (its own module path and command line), then shows a
-// window titled by PROBE_TITLE until it is closed. With --exit it only logs.
+// log named by PROBE_LOG (its own module path and command line, read with the
+// wide functions and written in UTF-8, so a name the ANSI code page cannot
+// spell arrives whole), then shows a window titled by PROBE_TITLE until it is
+// closed. With --exit it only logs.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 
 // Many copies may log at once, and an append is not one atomic step under
 // Wine: each copy takes the log for itself (no sharing) while it appends.
@@ -28,13 +32,14 @@ LRESULT CALLBACK ProbeProcedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-  char log[MAX_PATH] = "", module[MAX_PATH] = "", title[256] = "probe";
+  char log[MAX_PATH] = "", title[256] = "probe";
   GetEnvironmentVariableA("PROBE_TITLE", title, sizeof title);
-  GetModuleFileNameA(nullptr, module, sizeof module);
   if (GetEnvironmentVariableA("PROBE_LOG", log, sizeof log)) {
-    char line[2 * MAX_PATH + 2048];
-    std::snprintf(line, sizeof line, "%s|%s\n", module, GetCommandLineA());
-    AppendLine(log, line);
+    wchar_t module[MAX_PATH] = L"", wide_line[2 * MAX_PATH + 2048];
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::swprintf(wide_line, std::size(wide_line), L"%ls|%ls\n", module, GetCommandLineW());
+    char line[4 * std::size(wide_line)];
+    if (WideCharToMultiByte(CP_UTF8, 0, wide_line, -1, line, sizeof line, nullptr, nullptr)) AppendLine(log, line);
   }
   if (std::strstr(GetCommandLineA(), "--exit")) return 0;
 

@@ -1,4 +1,6 @@
-#include "pack/lesson_rules.h"
+#include "pack/program_rules.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +30,41 @@ const char* SubsystemName(std::uint16_t subsystem) {
     default: return "unknown";
   }
 }
+
+// Where the loader maps a section's bytes: its virtual size, or its size in
+// the file when that is 0.
+std::uint64_t MappedEnd(const SectionHeader& s) {
+  return std::uint64_t{s.virtual_address} + (s.virtual_size != 0 ? s.virtual_size : s.raw_size);
+}
+
+std::optional<Fault> SectionsFault(std::span<const std::uint8_t> image, const PeHeaders& headers) {
+  if (headers.section_count > kMaxSections) {
+    return Fault{"has " + std::to_string(headers.section_count) + " sections, more than the " +
+                 std::to_string(kMaxSections) + " the Windows loader takes"};
+  }
+  if (headers.stage == PeReadStage::kSectionTableCut) {
+    return Fault{"the section table cannot be read: it runs past the end of the file"};
+  }
+  bool entry_found = false;
+  std::uint64_t image_end = 0;
+  for (std::size_t i = 0; i < headers.section_count; ++i) {
+    const SectionHeader s = ReadSection(image, headers, i);
+    if (!DataFitsInFile(s, image.size())) {
+      return Fault{"the section table cannot be read: section " + Escaped(s.name) + " ends at " +
+                   Hex(std::uint64_t{s.raw_pointer} + s.raw_size) + ", past the end of the " +
+                   std::to_string(image.size()) + "-byte file"};
+    }
+    entry_found = entry_found || (headers.entry_point >= s.virtual_address && headers.entry_point < MappedEnd(s));
+    image_end = std::max(image_end, MappedEnd(s));
+  }
+  if (!entry_found) return Fault{"its entry point " + Hex(headers.entry_point) + " lies in no section"};
+  if (headers.size_of_image < image_end) {
+    return Fault{"its size of image " + Hex(headers.size_of_image) + " does not cover its sections, which end at " +
+                 Hex(image_end)};
+  }
+  return std::nullopt;
+}
+
 
 }  // namespace
 
@@ -70,8 +107,19 @@ std::optional<Fault> ProgramFault(std::span<const std::uint8_t> image, std::uint
     return Fault{"optional header magic is " + Hex(headers.magic) + ", expected " + Hex(magic) +
                  (pe32 ? " (PE32)" : " (PE32+)")};
   }
-  if (headers.subsystem != kSubsystemWindowsGui) {
-    return Fault{"subsystem is " + std::to_string(headers.subsystem) + " (" + SubsystemName(headers.subsystem) +
+  if (!(headers.characteristics & kExecutableImage)) {
+    return Fault{"is not marked as an executable image (its characteristics are " + Hex(headers.characteristics) +
+                 ")"};
+  }
+  if (headers.characteristics & kDllImage) return Fault{"is a DLL, not a program"};
+  return SectionsFault(image, headers);
+}
+
+std::optional<Fault> GuiProgramFault(std::span<const std::uint8_t> image, std::uint16_t machine) {
+  if (auto fault = ProgramFault(image, machine)) return fault;
+  const std::uint16_t subsystem = ReadPeHeaders(image).subsystem;
+  if (subsystem != kSubsystemWindowsGui) {
+    return Fault{"subsystem is " + std::to_string(subsystem) + " (" + SubsystemName(subsystem) +
                  "), expected 2 (Windows GUI)"};
   }
   return std::nullopt;
