@@ -56,30 +56,12 @@ std::string DottedOid(Bytes oid) {
 }
 
 // How many bytes the well-formed, printable UTF-8 character at `at` takes
-// (never a C1 control, surrogate or overlong form), or 0.
+// (never a C1 control, U+0080 to U+009F), or 0.
 std::size_t PrintableUtf8Length(Bytes text, std::size_t at) {
-  const std::uint8_t lead = text[at];
-  std::size_t length;
-  std::uint8_t low = 0x80, high = 0xBF;  // the second byte's range
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    if (lead == 0xC2) low = 0xA0;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() - at < length || text[at + 1] < low || text[at + 1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if ((text[at + i] & 0xC0) != 0x80) return 0;
-  }
-  return length;
+  const std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size());
+  const std::size_t length = Utf8Length(bytes, at);
+  const bool c1_control = length == 2 && text[at] == 0xC2 && text[at + 1] < 0xA0;
+  return length > 1 && !c1_control ? length : 0;
 }
 
 // Printable ASCII and UTF-8 as they are, any other byte (and the backslash)
