@@ -4,7 +4,6 @@
 // and then changed the ways a signed file goes wrong.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -104,24 +103,13 @@ TEST(Sha1, KnownDigestsWhateverPiecesTheBytesComeIn) {
 
 // --- signed launchers ---
 
+// Signed once for every test here by the test fixture sign_test_launchers
+// (tests/pack/signed_launchers.sh): signing makes a key, a second or two.
 class SignedLaunchers : public testing::Test {
 protected:
-  // Signing takes a second: once for every test here.
-  static void SetUpTestSuite() {
-    dir = fs::temp_directory_path() / ("signature_test-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Write(dir / "unsigned.exe", kGoodLauncher);
-    Write(dir / "lesson.exe", kStubI386);  // a GUI program for i386 with room for a certificate table
-    const std::string command = "bash " SIGNED_LAUNCHERS " '" + dir.string() + "' '" + (dir / "unsigned.exe").string() +
-                                "' '" + (dir / "lesson.exe").string() + "' >/dev/null";
-    made = std::system(command.c_str()) == 0;
-  }
-  static void TearDownTestSuite() { fs::remove_all(dir); }
-  void SetUp() override { ASSERT_TRUE(made) << "signed_launchers.sh failed"; }
+  void SetUp() override { ASSERT_TRUE(fs::exists(dir / "signed.exe")) << "no signed launchers in " << dir; }
 
-  static inline fs::path dir;
-  static inline bool made = false;
+  const fs::path dir = SIGNED_LAUNCHERS_DIR;
 };
 
 struct CheckRun {
