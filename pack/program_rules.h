@@ -11,7 +11,7 @@
 #include "format/pe_headers.h"
 #include "pack/fault.h"
 
-// The PE/COFF specification: "the Windows loader limits the number of
+// Microsoft's PE format documentation: "the Windows loader limits the number of
 // sections to 96". It also bounds every walk of a section table.
 inline constexpr std::size_t kMaxSections = 96;
 
