@@ -44,9 +44,10 @@ PackagedBlock Block(std::size_t index) { return BlockIn({kBlockSectionStart, kBl
 PackagedBlock MappedImageBlock(const std::uint8_t* image, std::size_t index) {
   // The headers' page is mapped whole.
   const std::span<const std::uint8_t> headers_page(image, kHeadersPageSize);
+  PeHeaders headers;
   SectionHeader section;
-  if (!FindBlockSection(headers_page, section)) return std::nullopt;
-  const std::uint32_t size_of_image = ReadPeHeaders(headers_page).size_of_image;
+  if (!FindBlockSection(headers_page, headers, section)) return std::nullopt;
+  const std::uint32_t size_of_image = headers.size_of_image;
   if (section.virtual_address > size_of_image) return std::nullopt;
   const std::span<const std::uint8_t> mapped = std::span(image, size_of_image).subspan(section.virtual_address);
   return BlockIn(mapped.first(std::min<std::size_t>(BlockSectionLength(section), mapped.size())), index);

@@ -27,9 +27,9 @@ std::uint32_t BlockSectionLength(const SectionHeader& section) {
   return section.virtual_size ? std::min(section.virtual_size, section.raw_size) : section.raw_size;
 }
 
-bool FindBlockSection(std::span<const std::uint8_t> image, SectionHeader& found) {
+bool FindBlockSection(std::span<const std::uint8_t> image, PeHeaders& headers, SectionHeader& found) {
   const std::span<const std::uint8_t> headers_page = image.first(std::min(image.size(), kHeadersPageSize));
-  const PeHeaders headers = ReadPeHeaders(headers_page);
+  headers = ReadPeHeaders(headers_page);
   return headers.stage == PeReadStage::kWhole && FindSection(headers_page, headers, kBlockSectionName, found);
 }
 

@@ -46,8 +46,8 @@ std::uint32_t BlockSectionLength(const SectionHeader& section);
 // mapped it) as the launcher finds it: through the section headers within the
 // first kHeadersPageSize bytes, the only part of the headers it reads. A
 // packer and a checker that look anywhere else would pass a launcher whose
-// buttons find no blocks.
-bool FindBlockSection(std::span<const std::uint8_t> image, SectionHeader& found);
+// buttons find no blocks. `headers` are those read from that page.
+bool FindBlockSection(std::span<const std::uint8_t> image, PeHeaders& headers, SectionHeader& found);
 
 using BlockContents = std::array<std::span<const std::uint8_t>, kBlockCount>;
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <optional>
 
 #include "base/file_name.h"
@@ -50,7 +51,8 @@ bool IsBareDrive(const char* path) {
 
 bool IsLink(DWORD attributes) { return attributes & FILE_ATTRIBUTE_REPARSE_POINT; }
 
-// Deleting entries as they are listed is safe: the others are still listed (The Old New Thing, 2016-02-10).
+// Deleting entries as they are listed is safe: the search keeps its place, and
+// an entry gone is not listed again while the others still are.
 void EmptyFolder(const char* folder) {
   char pattern[kMaxPath];
   WIN32_FIND_DATAA found;
@@ -166,7 +168,7 @@ std::intptr_t Win32HostServices::ShellOpen(const char* file, const char* paramet
   const wchar_t* parameters_seen =
       PathAsOtherProgramsSeeIt(wide_parameters.get(), virtualized, local_app_data, IsFile, store);
   wchar_t system_program[kMaxPath];
-  const bool bare = FileNameOf(file) == file;
+  const bool bare = !std::wcschr(wide_file.get(), L'\\');
   if (bare && !SystemProgramPath(wide_file.get(), system_program)) return SE_ERR_FNF;
   SHELLEXECUTEINFOW execute{};
   execute.cbSize = sizeof execute;

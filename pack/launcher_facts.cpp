@@ -300,8 +300,9 @@ void CheckResources(Image& image, LauncherCheck& check) {
 // file. Returns the lesson's bytes when every fact holds.
 std::span<const std::uint8_t> CheckBlocks(std::span<const std::uint8_t> launcher, std::uint16_t machine,
                                           LauncherCheck& check) {
+  PeHeaders headers;
   SectionHeader section;
-  if (!FindBlockSection(launcher, section)) {
+  if (!FindBlockSection(launcher, headers, section)) {
     SectionHeader anywhere;
     check.faults.push_back(FindSection(launcher, ReadPeHeaders(launcher), kBlockSectionName, anywhere)
                                ? Fault{"its .lesson section's header lies past the first " +
